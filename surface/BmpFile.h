@@ -1,0 +1,27 @@
+#pragma once
+// Reading and writing Windows BMP files. The reader accepts the common variants (core, OS/2 and
+// Windows information headers up to V5; 1, 2, 4, 8, 16, 24 and 32 bits per pixel; palettes; RLE4
+// and RLE8; bit fields; top-down rows) and converts them to a 24-bit true-colour Picture.
+//
+// Failures throw daljice::Error with one of these exact messages:
+//   "Stream read error"          the data ends before a part the file declares (headers, palette,
+//                                pixel rows or RLE codes)
+//   "Bitmap image is not valid"  no "BM" signature, or a header field that makes no sense, or a
+//                                picture whose pixels would need more than 1 GiB when held
+// The reader never allocates more than what the file's declared size allows under that 1 GiB rule.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "surface/Picture.h"
+
+namespace daljice {
+
+// Decodes a whole BMP file held in memory.
+Picture DecodeBmp(std::span<const std::uint8_t> file);
+
+// Encodes a picture as an uncompressed 24-bit bottom-up BMP with a 40-byte information header.
+std::vector<std::uint8_t> EncodeBmp(const Picture& picture);
+
+}  // namespace daljice
