@@ -1,0 +1,148 @@
+#include "app/FileActions.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+
+#include "surface/BmpFile.h"
+#include "surface/Error.h"
+
+namespace daljice {
+namespace {
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// A held picture may take 1 GiB; a file that fills it needs at most that much pixel data plus
+// headers and a palette. Bytes beyond this are never needed, so they are never read.
+constexpr std::size_t kMaxPictureFileBytes = (std::size_t{1} << 30) + (std::size_t{1} << 20);
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& name) {
+  const auto cannotOpen = [&] { return Error("Cannot open file " + name); };
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw cannotOpen();
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw cannotOpen();
+  }
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(info.st_size), kMaxPictureFileBytes));
+  std::uint8_t buffer[1 << 16];
+  while (bytes.size() < kMaxPictureFileBytes) {
+    const std::size_t want = std::min(sizeof buffer, kMaxPictureFileBytes - bytes.size());
+    const ssize_t got = ::read(fd, buffer, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(fd);
+      throw cannotOpen();
+    }
+    if (got == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+std::string JoinPath(const std::string& folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  if (folder.back() == '/') return folder + std::string(name);
+  return folder + "/" + std::string(name);
+}
+
+// The mode a newly created file would get: the existing file's, or 0666 less the umask.
+mode_t ModeForNewFile(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
+  static std::mutex umaskLock;  // umask can only be read by setting it
+  std::lock_guard<std::mutex> guard(umaskLock);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ExtensionOf(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  const std::string_view after = name.substr(dot + 1);
+  if (after.find_first_of("/\\:") != std::string_view::npos) return {};
+  return std::string(after);
+}
+
+Picture LoadPicture(const std::string& name) {
+  const std::string extension = ExtensionOf(name);
+  if (!EqualsIgnoringCase(extension, "bmp")) {
+    throw Error("Unknown picture file extension (." + extension + ")");
+  }
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(name);
+  return DecodeBmp(bytes);
+}
+
+void WriteListFile(const std::string& path, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  const auto cannotCreate = [&] { return Error("Cannot create file " + path); };
+  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) throw cannotCreate();
+
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temporary = folder + "." + base + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) throw cannotCreate();
+  const auto fail = [&](Error error) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    throw error;
+  };
+  if (::fchmod(fd, ModeForNewFile(path)) != 0) fail(cannotCreate());
+  if (!WriteAll(fd, text) || ::fsync(fd) != 0) fail(Error("Stream write error"));
+  if (::close(fd) != 0) {
+    ::unlink(temporary.c_str());
+    throw Error("Stream write error");
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    throw cannotCreate();
+  }
+}
+
+void SaveResultsToFolder(const std::string& folder, const std::vector<std::string>& coefficients,
+                         const std::vector<std::string>& segments) {
+  WriteListFile(JoinPath(folder, kCoefficientFileName), coefficients);
+  WriteListFile(JoinPath(folder, kSegmentFileName), segments);
+}
+
+std::string FolderOfConfirmedName(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return {};
+  return name.substr(0, slash + 1);
+}
+
+}  // namespace daljice

@@ -1,0 +1,44 @@
+#pragma once
+// The file side of the window's buttons, shared with the command line: loading a picture by name
+// ("Odpri", "Osvezi") and writing the two result lists ("Shrani"). Standard library only.
+//
+// Failures throw daljice::Error with the exact messages the user sees:
+//   "Unknown picture file extension (.%s)"  the name's extension is not "bmp" (any case); %s is the
+//                                           extension as typed, empty when there is none
+//   "Cannot open file %s"                   the file cannot be opened or read; %s is the name
+//   "Bitmap image is not valid", "Stream read error"   from the BMP reader
+//   "Cannot create file %s"                 a result file cannot be created; %s is its full path
+//   "Stream write error"                    writing a result file failed
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "surface/Picture.h"
+
+namespace daljice {
+
+inline constexpr std::string_view kCoefficientFileName = "a-b.txt";
+inline constexpr std::string_view kSegmentFileName = "Koordinate.txt";
+
+// The extension of a file name: the text after its last "." provided that no "/", "\" or ":"
+// follows it; empty otherwise.
+std::string ExtensionOf(std::string_view name);
+
+// Loads a picture file by name. On failure nothing is returned and nothing changes.
+Picture LoadPicture(const std::string& name);
+
+// Writes lines to a file, each followed by CR LF; an empty list gives an empty file. The text goes
+// to a temporary file in the same folder that then replaces the target, so a failed write never
+// leaves the target half-written: it keeps its old content or does not appear.
+void WriteListFile(const std::string& path, const std::vector<std::string>& lines);
+
+// Writes the coefficient list to "a-b.txt" and then the segment list to "Koordinate.txt" in a
+// folder ("" is the current folder). A failure on the first file leaves the second unwritten.
+void SaveResultsToFolder(const std::string& folder, const std::vector<std::string>& coefficients,
+                         const std::vector<std::string>& segments);
+
+// The folder of a name confirmed in the save dialog: the name up to its last "/" ("" when it has
+// none). The name itself is not written.
+std::string FolderOfConfirmedName(const std::string& name);
+
+}  // namespace daljice

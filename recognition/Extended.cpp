@@ -1,0 +1,55 @@
+#include "recognition/Extended.h"
+
+#include <cmath>
+
+#include "surface/Error.h"
+
+namespace daljice {
+
+#if defined(__x86_64__) || defined(__i386__)
+// fpatan computes atan(st1 / st0) with the quadrant of the signs: st1 = y, st0 = x.
+Extended ArcTan2(Extended y, Extended x) {
+  Extended result;
+  asm("fpatan" : "=t"(result) : "0"(x), "u"(y) : "st(1)");
+  return result;
+}
+
+// fptan leaves tan(x) in st1 and pushes 1.0; the arguments here (|x| <= pi) are far inside its
+// range of 2^63, so the incomplete-reduction flag never applies.
+Extended Tan(Extended x) {
+  Extended one;
+  Extended result;
+  asm("fptan" : "=t"(one), "=u"(result) : "0"(x));
+  (void)one;
+  return result;
+}
+
+Extended Sin(Extended x) {
+  Extended result;
+  asm("fsin" : "=t"(result) : "0"(x));
+  return result;
+}
+
+Extended Cos(Extended x) {
+  Extended result;
+  asm("fcos" : "=t"(result) : "0"(x));
+  return result;
+}
+#else
+Extended ArcTan2(Extended y, Extended x) { return std::atan2(y, x); }
+Extended Tan(Extended x) { return std::tan(x); }
+Extended Sin(Extended x) { return std::sin(x); }
+Extended Cos(Extended x) { return std::cos(x); }
+#endif
+
+int RoundToInt(Extended x) {
+  // Compare before converting: a cast of an out-of-range value is undefined.
+  if (!(x >= -2147483648.5L && x <= 2147483647.5L)) throw Error("Invalid floating point operation");
+  const Extended rounded = std::nearbyint(x);  // the default mode: to nearest, ties to even
+  if (rounded < -2147483648.0L || rounded > 2147483647.0L) {
+    throw Error("Invalid floating point operation");
+  }
+  return static_cast<int>(rounded);
+}
+
+}  // namespace daljice

@@ -1,0 +1,46 @@
+#pragma once
+// RunWindow: everything a recognition run needs of its front end, and nothing more. The window and
+// the command line each implement it; the run never sees a widget.
+#include <string>
+#include <string_view>
+
+#include "recognition/Settings.h"
+#include "surface/PictureSurface.h"
+
+namespace daljice {
+
+// A listed segment: its start and end pixel, as the two lines of the segment list give them.
+struct Segment {
+  int startX, startY, endX, endY;
+  friend bool operator==(const Segment&, const Segment&) = default;
+};
+
+class RunWindow {
+ public:
+  virtual ~RunWindow() = default;
+
+  // The current text of a setting's field (Edit1..Edit6).
+  virtual std::string FieldText(Setting setting) = 0;
+  // The window caption, which names the stage.
+  virtual void SetCaption(std::string_view text) = 0;
+  // The point counter (Label1) and the pair counter (Label2). The run sets them only when their
+  // text changes, but at every point where a change could become visible.
+  virtual void SetLabel1(std::string_view text) = 0;
+  virtual void SetLabel2(std::string_view text) = 0;
+  // Empties the coefficient list (Memo1) and the segment list (Memo2).
+  virtual void ClearLists() = 0;
+  virtual void AppendMemo1(std::string_view line) = 0;
+  virtual void AppendMemo2(std::string_view line) = 0;
+  // Handles every pending window event and returns. A front end that must stop the run (its
+  // window is closing) throws RunCancelled from here.
+  virtual void PumpEvents() = 0;
+  // The shown picture.
+  virtual PictureSurface& Surface() = 0;
+  // Told of each listed segment, right after its two lines went to Memo2.
+  virtual void SegmentListed(const Segment& /*segment*/) {}
+};
+
+// Thrown by a front end's PumpEvents to end a run without a message.
+struct RunCancelled {};
+
+}  // namespace daljice

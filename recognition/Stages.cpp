@@ -1,0 +1,266 @@
+#include "recognition/Stages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "recognition/PairTransform.h"
+
+namespace daljice {
+
+int RunContext::ReadSetting(Setting setting) { return ReadIntSetting(window.FieldText(setting)); }
+
+void RunContext::ShowLabel1(int count) {
+  if (label1Known_ && label1_ == count) return;
+  label1Known_ = true;
+  label1_ = count;
+  window.SetLabel1(IntText(count));
+}
+
+void RunContext::ShowLabel2(int count) {
+  if (label2Known_ && label2_ == count) return;
+  label2Known_ = true;
+  label2_ = count;
+  window.SetLabel2(IntText(count));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Point collection
+
+namespace {
+
+// One pixel of the scan: read it, paint it red whatever it was, collect it when it was black.
+inline void ScanPixel(RunContext& run, Colour colour, int x, int y) {
+  if (colour == kBlack) run.tables.points.Append({x, y});
+  run.ShowLabel1(run.tables.points.Count());
+}
+
+}  // namespace
+
+void CollectPoints(RunContext& run) {
+  PictureSurface& surface = run.window.Surface();
+  const int height = surface.Height();
+  const int width = surface.Width();
+  for (int y = 0; y < height; ++y) {
+    if (y % 10 == 0) run.window.PumpEvents();
+    Picture& picture = surface.picture();
+    if (picture.Width() == width && y < picture.Height()) {
+      // The common case: the picture is the one the scan started on, so its row can be walked
+      // directly. Painting before collecting keeps the pixel red even if the point list is full.
+      Colour* row = picture.Row(y);
+      if (width > 0) surface.Damage(0, y, width - 1, y);
+      for (int x = 0; x < width; ++x) {
+        const Colour colour = row[x];
+        row[x] = kScanRed;
+        ScanPixel(run, colour, x, y);
+      }
+    } else {
+      // The picture was replaced inside an event pump: go on pixel by pixel over whatever is shown.
+      for (int x = 0; x < width; ++x) {
+        const Colour colour = surface.GetPixel(x, y);
+        surface.SetPixel(x, y, kScanRed);
+        ScanPixel(run, colour, x, y);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pair transform
+
+void BuildPairs(RunContext& run) {
+  auto& points = run.tables.points;
+  auto& pairs = run.tables.pairs;
+  PictureSurface& surface = run.window.Surface();
+  pairs.Clear();
+  const int n = points.Count();
+  for (int a = 1; a <= n - 1; ++a) {
+    surface.SetPixel(points[a].x, points[a].y, kPointYellow);
+    run.ShowLabel2(pairs.Count());
+    run.window.PumpEvents();
+    const Point first = points[a];
+    for (int b = a + 1; b <= n; ++b) pairs.Append(TransformPair(first, points[b]));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frequency table and peak selection
+
+void BuildFrequency(RunContext& run) {
+  auto& tables = run.tables;
+  tables.frequency.Clear();
+  const int m = tables.pairs.Count();
+  for (int k = 1; k <= m; ++k) {
+    const Cell cell = CellOf(tables.pairs[k]);
+    if (!tables.frequency.HoldsOffset(cell.offset)) {
+      // Cannot happen: the reach covers every offset the picture allows. Refuse rather than write
+      // outside the table.
+      throw Error("Offset " + IntText(cell.offset) + " outside the frequency table");
+    }
+    ++tables.frequency.At(cell.offset, cell.inclination);
+    ++tables.angleTotals[cell.inclination];
+    if (k % 1000 == 0) {
+      run.window.PumpEvents();
+      run.ShowLabel1(k);
+    }
+  }
+}
+
+void SelectPeaks(RunContext& run) {
+  auto& tables = run.tables;
+  const Extended mean = Stored(static_cast<Extended>(tables.pairs.Count()) * kOneOver180);
+  const Extended angleFactor = Stored(run.ReadSetting(Setting::AngleFactor) * kOneHundredth);
+  const Extended angleThreshold = mean * angleFactor;
+  tables.selectedAngles.Clear();
+  for (int g = 0; g < kInclinations; ++g) {
+    if (tables.angleTotals[g] > angleThreshold) tables.selectedAngles.Append(g);
+  }
+
+  const Extended offsetFactor = Stored(run.ReadSetting(Setting::OffsetFactor) * kOneHundredth);
+  const int reach = tables.frequency.Reach();
+  tables.candidates.Clear();
+  for (int i = 1; i <= tables.selectedAngles.Count(); ++i) {
+    const int g = tables.selectedAngles[i];
+    const Extended hundredth = Stored(tables.angleTotals[g] * kOneHundredth);
+    const Extended cellThreshold = hundredth * offsetFactor;
+    for (int o = -reach; o <= reach; ++o) {
+      if (tables.frequency.At(o, g) > cellThreshold) tables.candidates.Append({g, o});
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grouping
+
+namespace {
+
+constexpr int kMerged = -999;  // the inclination of a candidate taken into an earlier seed
+
+std::string CoefficientText(const Line& line) {
+  return "a=" + IntText(RoundToInt(line.a.Load())) + ", b=" + IntText(RoundToInt(line.b.Load()));
+}
+
+}  // namespace
+
+void GroupCandidates(RunContext& run) {
+  auto& candidates = run.tables.candidates;
+  auto& lines = run.tables.lines;
+  lines.Clear();
+  const int count = candidates.Count();
+  for (int c = 1; c <= count; ++c) {
+    if (candidates[c].inclination == kMerged) continue;
+    const long long angleTolerance = run.ReadSetting(Setting::AngleTolerance);
+    const long long offsetTolerance = run.ReadSetting(Setting::OffsetTolerance);
+    const Cell seed = candidates[c];
+    long long sumA = seed.inclination;
+    long long sumB = seed.offset;
+    int members = 1;
+    for (int d = c + 1; d <= count; ++d) {
+      Cell& other = candidates[d];
+      if (other.inclination == kMerged) continue;
+      if (std::llabs(static_cast<long long>(other.inclination) - seed.inclination) <= angleTolerance &&
+          std::llabs(static_cast<long long>(other.offset) - seed.offset) <= offsetTolerance) {
+        ++members;
+        sumA += other.inclination;
+        sumB += other.offset;
+        other.inclination = kMerged;
+      }
+    }
+    lines.Append({Real6::Store(static_cast<Extended>(sumA) / members),
+                  Real6::Store(static_cast<Extended>(sumB) / members)});
+  }
+  for (int k = 1; k <= lines.Count(); ++k) run.window.AppendMemo1(CoefficientText(lines[k]));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tracing
+
+namespace {
+
+// The square searched around a step (X, Y) with half-size w spans columns X - w + 1 .. X + w + 1
+// and rows Y - w + 1 .. Y + w + 1: the loops of the search run i, j = 1 .. 2w + 1 from X - w and
+// Y - w, so the square reaches one pixel further right and down than left and up. The last yellow
+// pixel in scan order (columns outer, rows inner, both ascending) is the one kept. Pixels outside
+// the picture read as no colour, so only the part inside the picture is searched: a huge search
+// width costs no more than the picture's size. Returns whether a mark was found; (fx, fy) is left
+// alone when none was.
+bool SearchSquare(const PictureSurface& surface, int x, int y, long long w, int& fx, int& fy) {
+  if (w < 0) return false;  // 2w + 1 <= 0: the square is empty
+  const long long left = std::max<long long>(x - w + 1, 0);
+  const long long right = std::min<long long>(x + w + 1, surface.Width() - 1LL);
+  const long long top = std::max<long long>(y - w + 1, 0);
+  const long long bottom = std::min<long long>(y + w + 1, surface.Height() - 1LL);
+  const Picture& picture = surface.picture();
+  // Searching backwards, the first mark met is the last one in scan order.
+  for (long long cx = right; cx >= left; --cx) {
+    for (long long cy = bottom; cy >= top; --cy) {
+      if (picture.At(static_cast<int>(cx), static_cast<int>(cy)) == kPointYellow) {
+        fx = static_cast<int>(cx);
+        fy = static_cast<int>(cy);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+struct Walk {
+  Extended x0, y0;     // start position, stored values
+  Extended direction;  // degrees on screen, 0 rightwards, 90 downwards; a stored value
+};
+
+// A line with b >= 0 enters through the left edge at row b, one with b < 0 through the top edge
+// at column -b.
+Walk StartOf(const Line& line) {
+  const Extended a = line.a.Load();
+  const Extended b = line.b.Load();
+  if (b >= 0) return {Stored(1), b, a < 90 ? Stored(-a) : Stored(180 - a)};
+  Extended direction = Stored(180 - a);
+  if (direction < 0) direction = Stored(direction + 180);
+  if (direction > 180) direction = Stored(direction - 180);
+  return {Stored(-b), Stored(1), direction};
+}
+
+}  // namespace
+
+void TraceLine(RunContext& run, const Line& line) {
+  const Walk walk = StartOf(line);
+  const long long searchWidth = run.ReadSetting(Setting::SearchWidth);
+  const int minLength = run.ReadSetting(Setting::MinLength);
+  const Extended radians = DegreesToRadians(walk.direction);
+  const Extended cosine = Cos(radians);
+  const Extended sine = Sin(radians);
+  PictureSurface& surface = run.window.Surface();
+
+  bool inSegment = false;
+  int sx = 0, sy = 0, fx = 0, fy = 0;
+  for (long long k = 1;; ++k) {
+    const int x = RoundToInt(walk.x0 + static_cast<Extended>(k) * cosine);
+    const int y = RoundToInt(walk.y0 + static_cast<Extended>(k) * sine);
+    // A run that starts at this step is tested for its end at once, with the same square: the
+    // second search repeats the first, so one search decides both.
+    const bool found = SearchSquare(surface, x, y, searchWidth, fx, fy);
+    if (!inSegment && found) {
+      inSegment = true;
+      sx = fx;
+      sy = fy;
+    }
+    if (inSegment && !found) {
+      inSegment = false;
+      const long long dx = static_cast<long long>(fx) - sx;
+      const long long dy = static_cast<long long>(fy) - sy;
+      const Extended length = std::sqrt(static_cast<Extended>(dx * dx + dy * dy));
+      if (length > minLength) {
+        run.window.AppendMemo2("Z: X=" + IntText(sx) + ",Y=" + IntText(sy));
+        run.window.AppendMemo2("K: X=" + IntText(fx) + ",Y= " + IntText(fy));
+        run.window.SegmentListed({sx, sy, fx, fy});
+      }
+    }
+    if (k % 100 == 0) run.window.PumpEvents();
+    // The step at which a run closes is painted too.
+    if (!inSegment) surface.SetPixel(x, y, kTraceBlue);
+    if (!(x <= surface.Width() && y <= surface.Height() && x >= 0 && y >= 0)) break;
+  }
+}
+
+}  // namespace daljice

@@ -1,0 +1,52 @@
+#pragma once
+// The stages of a recognition run, in the order the run calls them. Each reads and writes the
+// working tables, talks to the front end only through RunWindow, and reads a setting's field at
+// the moment it needs the value. Errors (daljice::Error) stop the run where they arise; whatever a
+// stage produced before stays in the tables, the lists and the picture.
+#include "recognition/RunWindow.h"
+#include "recognition/Tables.h"
+
+namespace daljice {
+
+// What the stages of one run share: the front end, the tables, and the counters' last texts.
+class RunContext {
+ public:
+  RunContext(RunWindow& window, WorkingTables& tables) : window(window), tables(tables) {}
+
+  RunWindow& window;
+  WorkingTables& tables;
+
+  int ReadSetting(Setting setting);
+  // Set Label1 / Label2 to the decimal text of a count, calling the front end only on a change.
+  void ShowLabel1(int count);
+  void ShowLabel2(int count);
+
+ private:
+  bool label1Known_ = false, label2Known_ = false;
+  int label1_ = 0, label2_ = 0;
+};
+
+// Scans every pixel row by row, left to right; paints each red; collects the black ones into the
+// point list, and shows the count in Label1 after each pixel. Pumps events before every 10th row.
+void CollectPoints(RunContext& run);
+
+// Forms every pair of collected points in the pair table. Paints each first point yellow (the last
+// point never is one), shows in Label2 the pairs formed before it, and pumps events.
+void BuildPairs(RunContext& run);
+
+// Counts the pairs by cell; pumps events and shows the count in Label1 every 1000 pairs.
+void BuildFrequency(RunContext& run);
+
+// Selects the inclinations whose totals exceed mean * AngleFactor%, then within them the offset
+// cells holding more than (total / 100) * OffsetFactor%; both strict, both in extended precision.
+void SelectPeaks(RunContext& run);
+
+// Merges each candidate into the first earlier seed whose tolerance box holds it (measured against
+// the seed, not the growing mean) and writes "a=<round a>, b=<round b>" lines to Memo1.
+void GroupCandidates(RunContext& run);
+
+// Walks a line across the picture, listing each run of point marks longer than MinLength in Memo2
+// and painting the steps outside runs blue.
+void TraceLine(RunContext& run, const Line& line);
+
+}  // namespace daljice
