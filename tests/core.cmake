@@ -1,0 +1,8 @@
+daljice_add_test(numbers_test SOURCES NumbersTest.cpp LIBS daljice_recognition)
+target_link_libraries(numbers_test PRIVATE quadmath)
+daljice_add_test(pair_transform_test SOURCES PairTransformTest.cpp LIBS daljice_recognition)
+daljice_add_test(recognition_run_test SOURCES RecognitionRunTest.cpp TestPictures.cpp LIBS daljice_recognition)
+daljice_add_test(file_actions_test SOURCES FileActionsTest.cpp LIBS daljice_files)
+daljice_add_test(cli_test SOURCES CliTest.cpp TestPictures.cpp LIBS daljice_recognition daljice_files)
+target_compile_definitions(cli_test PRIVATE RAZPOZNAJ_PATH="$<TARGET_FILE:razpoznaj>")
+add_dependencies(cli_test razpoznaj)
