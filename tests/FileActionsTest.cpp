@@ -1,1 +1,173 @@
+// Loading a picture by name and writing the two result files.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/FileActions.h"
+#include "surface/BmpFile.h"
+#include "surface/Error.h"
+
+namespace daljice {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+class TempFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/daljice-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    folder = name;
+  }
+  void TearDown() override {
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(folder);
+  }
+  std::string Path(const std::string& name) const { return (folder / name).string(); }
+  void WriteBytes(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  std::string ReadBytes(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::string MessageOf(const std::function<void()>& action) const {
+    try {
+      action();
+    } catch (const Error& error) {
+      return error.what();
+    }
+    return "(no error)";
+  }
+  fs::path folder;
+};
+
+TEST(ExtensionOf, TakesTheTextAfterTheLastDotUnlessASeparatorFollows) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"picture.bmp", "bmp"}, {"/a/b/PICTURE.BMP", "BMP"}, {"archive.tar.gz", "gz"},
+      {"noextension", ""}, {"", ""}, {"trailing.", ""}, {"/a.dir/file", ""},
+      {"c:\\pictures.old\\file", ""}, {"c:file", ""}, {"x.bmp:stream", ""}, {".bmp", "bmp"},
+  };
+  for (const auto& [name, extension] : cases) EXPECT_EQ(ExtensionOf(name), extension) << name;
+}
+
+using LoadPicture_ = TempFolder;
+
+TEST_F(LoadPicture_, RefusesWithTheLoadMessages) {
+  const std::string bmp = [] {
+    const auto bytes = EncodeBmp(Picture(3, 2));
+    return std::string(bytes.begin(), bytes.end());
+  }();
+  WriteBytes("short.bmp", bmp.substr(0, 10));
+  WriteBytes("notbm.bmp", "XM" + bmp.substr(2));
+  WriteBytes("picture.png", bmp);
+  fs::create_directory(folder / "folder.bmp");
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "Unknown picture file extension (.)"},
+      {Path("picture.png"), "Unknown picture file extension (.png)"},
+      {Path("noext"), "Unknown picture file extension (.)"},
+      {Path("missing.bmp"), "Cannot open file " + Path("missing.bmp")},
+      {Path("folder.bmp"), "Cannot open file " + Path("folder.bmp")},
+      {Path("short.bmp"), "Stream read error"},
+      {Path("notbm.bmp"), "Bitmap image is not valid"},
+  };
+  for (const auto& [name, message] : cases) {
+    EXPECT_EQ(MessageOf([&] { LoadPicture(name); }), message) << name;
+  }
+}
+
+TEST_F(LoadPicture_, ReadsABitmapWhateverTheCaseOfItsExtension) {
+  Picture picture(5, 4);
+  picture.At(1, 2) = kBlack;
+  const auto bytes = EncodeBmp(picture);
+  WriteBytes("PICTURE.BMP", std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(LoadPicture(Path("PICTURE.BMP")), picture);
+}
+
+using ResultFiles = TempFolder;
+
+TEST_F(ResultFiles, HoldEachLineWithCrLfAndNothingElse) {
+  const std::pair<Lines, std::string> cases[] = {
+      {{}, ""},
+      {{""}, "\r\n"},
+      {{"a=90, b=-184"}, "a=90, b=-184\r\n"},
+      {{"Z: X=184,Y=30", "K: X=184,Y= 257"}, "Z: X=184,Y=30\r\nK: X=184,Y= 257\r\n"},
+  };
+  for (const auto& [lines, bytes] : cases) {
+    WriteListFile(Path("list.txt"), lines);
+    EXPECT_EQ(ReadBytes("list.txt"), bytes);
+  }
+}
+
+TEST_F(ResultFiles, SaveWritesBothFilesAndReplacesOldOnes) {
+  WriteBytes("a-b.txt", "old content that is longer than the new one\r\n");
+  SaveResultsToFolder(folder.string(), {"a=90, b=-184"}, {"Z: X=184,Y=30", "K: X=184,Y= 257"});
+  EXPECT_EQ(ReadBytes("a-b.txt").size(), 14u);
+  EXPECT_EQ(ReadBytes("Koordinate.txt").size(), 32u);
+  SaveResultsToFolder(folder.string(), {}, {""});
+  EXPECT_EQ(ReadBytes("a-b.txt"), "");
+  EXPECT_EQ(ReadBytes("Koordinate.txt"), "\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);  // no leftovers
+}
+
+TEST_F(ResultFiles, NewFilesGetTheUsualMode) {
+  const mode_t old = ::umask(022);
+  WriteListFile(Path("list.txt"), {"x"});
+  ::umask(old);
+  struct stat info {};
+  ASSERT_EQ(::stat(Path("list.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST_F(ResultFiles, MissingFolderCannotBeCreated) {
+  const std::string missing = Path("missing");
+  EXPECT_EQ(MessageOf([&] { SaveResultsToFolder(missing, {"x"}, {"y"}); }),
+            "Cannot create file " + missing + "/a-b.txt");
+}
+
+TEST_F(ResultFiles, ReadOnlyFolderCannotBeCreated) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(MessageOf([&] { SaveResultsToFolder(folder.string(), {"x"}, {"y"}); }),
+            "Cannot create file " + Path("a-b.txt"));
+}
+
+TEST_F(ResultFiles, FailureOnTheFirstFileLeavesTheSecondUnwritten) {
+  fs::create_directories(folder / "a-b.txt" / "inside");  // a folder where the file should go
+  EXPECT_EQ(MessageOf([&] { SaveResultsToFolder(folder.string(), {"x"}, {"y"}); }),
+            "Cannot create file " + Path("a-b.txt"));
+  EXPECT_FALSE(fs::exists(folder / "Koordinate.txt"));
+}
+
+// A file size limit makes the write itself fail, as a full disk would.
+TEST_F(ResultFiles, FailedWriteKeepsTheOldContent) {
+  WriteBytes("a-b.txt", "old\r\n");
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit tiny = saved;
+  tiny.rlim_cur = 8;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  const std::string message =
+      MessageOf([&] { WriteListFile(Path("a-b.txt"), {"a line much longer than eight bytes"}); });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(message, "Stream write error");
+  EXPECT_EQ(ReadBytes("a-b.txt"), "old\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST(FolderOfConfirmedName, IsTheNameUpToItsLastSeparator) {
+  EXPECT_EQ(FolderOfConfirmedName("/home/user/results/x"), "/home/user/results/");
+  EXPECT_EQ(FolderOfConfirmedName("/x"), "/");
+  EXPECT_EQ(FolderOfConfirmedName("x"), "");
+}
+
+}  // namespace
+}  // namespace daljice

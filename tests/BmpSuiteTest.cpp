@@ -1,0 +1,153 @@
+// The shared BMP picture suite: every good file must decode to the same pixels as Qt's reader, an
+// independent decoder; questionable and bad files must decode or be refused with daljice::Error,
+// and the bad ones with the outcome chosen for them below.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "surface/BmpFile.h"
+#include "surface/Error.h"
+
+namespace daljice {
+namespace {
+
+const std::filesystem::path kSuite = std::filesystem::path(DALJICE_SHARED_DIR) / "bmpsuite";
+
+std::vector<std::string> FilesIn(const char* folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(kSuite / folder))
+    if (entry.path().extension() == ".bmp") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Test names allow only letters, digits and underscores.
+std::string CaseName(const testing::TestParamInfo<std::string>& info) {
+  std::string name = std::filesystem::path(info.param).stem().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+struct ChannelBits {
+  int red, green, blue;
+};
+
+// Qt widens the 5- and 6-bit channels of 16-bit files by shifting alone (white reads 0xF8F8F8),
+// where we scale to the full range; only the high bits of those channels can be compared.
+const std::map<std::string, ChannelBits> kNarrowChannels = {
+    {"rgb16.bmp", {5, 5, 5}},
+    {"rgb16bfdef.bmp", {5, 5, 5}},
+    {"rgb16-565.bmp", {5, 6, 5}},
+    {"rgb16-565pal.bmp", {5, 6, 5}},
+};
+
+class GoodFile : public testing::TestWithParam<std::string> {};
+
+TEST_P(GoodFile, DecodesToQtsPixels) {
+  std::filesystem::path path = kSuite / "g" / GetParam();
+  Picture ours = DecodeBmp(ReadBytes(path));
+  QImage qt = QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(qt.isNull());
+  ASSERT_EQ(ours.Width(), qt.width());
+  ASSERT_EQ(ours.Height(), qt.height());
+
+  ChannelBits bits{8, 8, 8};
+  if (auto narrow = kNarrowChannels.find(GetParam()); narrow != kNarrowChannels.end())
+    bits = narrow->second;
+  auto high = [](int value, int width) { return value >> (8 - width); };
+  int mismatches = 0;
+  for (int y = 0; y < ours.Height(); ++y) {
+    for (int x = 0; x < ours.Width(); ++x) {
+      Colour colour = ours.At(x, y);
+      QRgb expected = qt.pixel(x, y);
+      ASSERT_EQ(colour >> 24, 0u) << "at (" << x << ", " << y << ")";
+      bool same = high(RedOf(colour), bits.red) == high(qRed(expected), bits.red) &&
+                  high(GreenOf(colour), bits.green) == high(qGreen(expected), bits.green) &&
+                  high(BlueOf(colour), bits.blue) == high(qBlue(expected), bits.blue);
+      if (!same && ++mismatches <= 3)
+        ADD_FAILURE() << "at (" << x << ", " << y << "): ours " << std::hex << colour
+                      << ", Qt's " << (expected & 0xFFFFFF);
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, GoodFile, testing::ValuesIn(FilesIn("g")), CaseName);
+
+// The outcome of decoding a file: "decoded" or the error's message.
+std::string Outcome(const std::filesystem::path& path) {
+  try {
+    DecodeBmp(ReadBytes(path));
+    return "decoded";
+  } catch (const Error& error) {
+    return error.what();
+  }
+}
+
+class QuestionableFile : public testing::TestWithParam<std::string> {};
+
+// Either outcome is acceptable; any other exception, a crash or a sanitizer report is not.
+TEST_P(QuestionableFile, DecodesOrIsRefused) {
+  std::string outcome = Outcome(kSuite / "q" / GetParam());
+  RecordProperty("outcome", outcome);
+  EXPECT_TRUE(outcome == "decoded" || outcome == "Stream read error" ||
+              outcome == "Bitmap image is not valid")
+      << outcome;
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, QuestionableFile, testing::ValuesIn(FilesIn("q")), CaseName);
+
+// Qt is no oracle here: it accepts files cut short and fills the rest with leftover memory.
+// Nonsense in fields the reader never needs (file size, image size, resolution) is harmless.
+const std::map<std::string, std::string> kBadOutcomes = {
+    {"badbitcount.bmp", "Bitmap image is not valid"},
+    {"badbitssize.bmp", "decoded"},
+    {"baddens1.bmp", "decoded"},
+    {"baddens2.bmp", "decoded"},
+    {"badfilesize.bmp", "decoded"},
+    {"badheadersize.bmp", "Bitmap image is not valid"},
+    {"badpalettesize.bmp", "decoded"},  // entries past 256 can never be used
+    {"badplanes.bmp", "Bitmap image is not valid"},
+    {"badrle.bmp", "Bitmap image is not valid"},
+    {"badrle4.bmp", "Bitmap image is not valid"},
+    {"badrle4bis.bmp", "Bitmap image is not valid"},
+    {"badrle4ter.bmp", "Bitmap image is not valid"},
+    {"badrlebis.bmp", "Bitmap image is not valid"},
+    {"badrleter.bmp", "Bitmap image is not valid"},
+    {"badwidth.bmp", "Bitmap image is not valid"},
+    {"pal8badindex.bmp", "decoded"},  // indexes past the palette read as black
+    {"reallybig.bmp", "Bitmap image is not valid"},
+    {"rgb16-880.bmp", "Bitmap image is not valid"},  // no bits for blue
+    {"rletopdown.bmp", "Bitmap image is not valid"},
+    {"shortfile.bmp", "Stream read error"},
+};
+
+class BadFile : public testing::TestWithParam<std::string> {};
+
+TEST_P(BadFile, HasItsChosenOutcome) {
+  auto expected = kBadOutcomes.find(GetParam());
+  ASSERT_NE(expected, kBadOutcomes.end()) << "no outcome chosen for this file";
+  EXPECT_EQ(Outcome(kSuite / "b" / GetParam()), expected->second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, BadFile, testing::ValuesIn(FilesIn("b")), CaseName);
+
+}  // namespace
+}  // namespace daljice
