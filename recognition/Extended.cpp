@@ -35,7 +35,20 @@ Extended Cos(Extended x) {
   asm("fcos" : "=t"(result) : "0"(x));
   return result;
 }
+
+namespace {
+// frndint rounds in the current mode, which the program never changes from to-nearest-even;
+// nearbyint would save and restore the whole environment on every call.
+Extended RoundToNearestEven(Extended x) {
+  Extended result;
+  asm("frndint" : "=t"(result) : "0"(x));
+  return result;
+}
+}  // namespace
 #else
+namespace {
+Extended RoundToNearestEven(Extended x) { return std::nearbyint(x); }
+}  // namespace
 Extended ArcTan2(Extended y, Extended x) { return std::atan2(y, x); }
 Extended Tan(Extended x) { return std::tan(x); }
 Extended Sin(Extended x) { return std::sin(x); }
@@ -45,7 +58,7 @@ Extended Cos(Extended x) { return std::cos(x); }
 int RoundToInt(Extended x) {
   // Compare before converting: a cast of an out-of-range value is undefined.
   if (!(x >= -2147483648.5L && x <= 2147483647.5L)) throw Error("Invalid floating point operation");
-  const Extended rounded = std::nearbyint(x);  // the default mode: to nearest, ties to even
+  const Extended rounded = RoundToNearestEven(x);
   if (rounded < -2147483648.0L || rounded > 2147483647.0L) {
     throw Error("Invalid floating point operation");
   }

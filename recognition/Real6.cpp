@@ -13,19 +13,35 @@ constexpr int kStoredFractionBits = 39;
 constexpr std::uint64_t kSignificandLimit = std::uint64_t{1} << 40;
 
 // An extended value unpacked: value = (-1)^negative * significand * 2^(exponent - 63), with the
-// significand's bit 63 set for every finite non-zero value.
+// significand's bit 63 set for every normal value. The x87 format keeps its leading bit explicit,
+// so the fields are read straight from its ten bytes: 64 significand bits, then 15 exponent bits
+// (bias 16383) and the sign.
 struct Unpacked {
   bool negative;
   int exponent;
   std::uint64_t significand;
 };
 
+struct ExtendedBits {
+  std::uint64_t significand;
+  std::uint16_t signAndExponent;
+};
+
+constexpr int kExtendedBias = 16383;
+
 Unpacked Unpack(Extended value) {
-  int exponent = 0;
-  const Extended fraction = std::frexp(std::fabs(value), &exponent);  // in [0.5, 1)
-  // fraction * 2^64 is an integer below 2^64 for every extended value, denormals included.
-  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-  return {std::signbit(value), exponent - 1, significand};
+  ExtendedBits bits{};
+  std::memcpy(&bits, &value, 10);
+  return {(bits.signAndExponent & 0x8000) != 0, (bits.signAndExponent & 0x7FFF) - kExtendedBias,
+          bits.significand};
+}
+
+Extended Pack(bool negative, int exponent, std::uint64_t significand) {
+  ExtendedBits bits{significand,
+                    static_cast<std::uint16_t>((exponent + kExtendedBias) | (negative ? 0x8000 : 0))};
+  Extended value = 0;
+  std::memcpy(&value, &bits, 10);
+  return value;
 }
 
 // The one place where every rounding, carry, underflow and overflow decision of a store lives.
@@ -52,18 +68,18 @@ Real6::Bytes RoundAndPack(const Unpacked& u) {
 Real6 Real6::Store(Extended value) {
   if (std::isnan(value)) throw Error("Invalid floating point operation");
   if (std::isinf(value)) throw Error("Floating point overflow");
-  if (value == 0) return Zero();
-  return Real6(RoundAndPack(Unpack(value)));
+  const Unpacked unpacked = Unpack(value);
+  // Zeros and denormals (exponent field 0) lie far below 2^-128.
+  if (unpacked.exponent == -kExtendedBias) return Zero();
+  return Real6(RoundAndPack(unpacked));
 }
 
 Extended Real6::Load() const {
   if (bytes_[0] == 0) return 0;
   std::uint64_t fraction = bytes_[5] & 0x7F;
   for (int i = 3; i >= 0; --i) fraction = (fraction << 8) | bytes_[1 + i];
-  const std::uint64_t significand = fraction | (std::uint64_t{1} << kStoredFractionBits);
-  const Extended magnitude =
-      std::ldexp(static_cast<Extended>(significand), bytes_[0] - kBias - kStoredFractionBits);
-  return (bytes_[5] & 0x80) ? -magnitude : magnitude;
+  const std::uint64_t significand = (fraction | (std::uint64_t{1} << kStoredFractionBits)) << 24;
+  return Pack((bytes_[5] & 0x80) != 0, bytes_[0] - kBias, significand);
 }
 
 }  // namespace daljice
