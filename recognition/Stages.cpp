@@ -155,6 +155,7 @@ void GroupCandidates(RunContext& run) {
     long long sumA = seed.inclination;
     long long sumB = seed.offset;
     int members = 1;
+    long long votes = run.tables.frequency.At(seed.offset, seed.inclination);
     for (int d = c + 1; d <= count; ++d) {
       Cell& other = candidates[d];
       if (other.inclination == kMerged) continue;
@@ -163,11 +164,12 @@ void GroupCandidates(RunContext& run) {
         ++members;
         sumA += other.inclination;
         sumB += other.offset;
+        votes += run.tables.frequency.At(other.offset, other.inclination);
         other.inclination = kMerged;
       }
     }
     lines.Append({Real6::Store(static_cast<Extended>(sumA) / members),
-                  Real6::Store(static_cast<Extended>(sumB) / members)});
+                  Real6::Store(static_cast<Extended>(sumB) / members), votes});
   }
   for (int k = 1; k <= lines.Count(); ++k) run.window.AppendMemo1(CoefficientText(lines[k]));
 }

@@ -59,10 +59,12 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// An averaged line: mean inclination a (degrees) and mean offset b (pixels).
+// An averaged line: mean inclination a (degrees) and mean offset b (pixels); votes is the number
+// of pairs counted in the cells merged into it, a measure of its strength.
 struct Line {
   Real6 a;
   Real6 b;
+  long long votes = 0;
 };
 
 inline constexpr int kMaxPoints = 2000;
