@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "TestPictures.h"
@@ -71,7 +72,7 @@ TEST_F(Razpoznaj, DefaultPictureAsJson) {
   EXPECT_EQ(j["caption"], "Program");
   EXPECT_EQ(j["memo1"], json::parse(R"(["a=90, b=-184"])"));
   EXPECT_EQ(j["memo2"], json::parse(R"(["Z: X=184,Y=30", "K: X=184,Y= 257"])"));
-  EXPECT_EQ(j["lines"], json::parse(R"([{"a": 90, "b": -184}])"));
+  EXPECT_EQ(j["lines"], json::parse(R"([{"a": 90, "b": -184, "votes": 26106}])"));
   EXPECT_EQ(j["segments"], json::parse(R"([{"start": [184, 30], "end": [184, 257]}])"));
   EXPECT_FALSE(j.contains("error"));
 }
@@ -97,7 +98,7 @@ TEST_F(Razpoznaj, RecognisesAPictureFileWithSettings) {
 TEST_F(Razpoznaj, RefusesMalformedArgumentsAsUsageErrors) {
   for (const char* arguments :
        {"--search-width x", "--angle-factor 1.5", "--offset-factor 99999999999", "--min-length",
-        "--offset-tolerance ''", "--bogus", "a.bmp b.bmp"}) {
+        "--offset-tolerance ''", "--bogus", "-j 0", "--save out a/x.bmp b/x.bmp"}) {
     const Result r = Run(arguments);
     EXPECT_EQ(r.status, 2) << arguments;
     EXPECT_FALSE(r.err.empty()) << arguments;
@@ -135,6 +136,50 @@ TEST_F(Razpoznaj, SavesBothFilesAndTheMarkedPicture) {
   EXPECT_EQ(marked.At(184, 30), kPointYellow);
   EXPECT_EQ(marked.At(184, 258), kScanRed);
   EXPECT_EQ(marked.At(184, 10), kTraceBlue);
+}
+
+TEST_F(Razpoznaj, OverlayShowsTheLineInGreyAndTheSegmentInGreen) {
+  const Result r = Run("--overlay " + (folder / "overlay.bmp").string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string bytes = ReadFile(folder / "overlay.bmp");
+  const Picture overlay = DecodeBmp({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  EXPECT_EQ(overlay.At(184, 10), 0x00A0A0A0u);  // the averaged line beyond the segment
+  EXPECT_EQ(overlay.At(184, 100), 0x0000FF00u);  // the listed segment
+  EXPECT_EQ(overlay.At(184, 258), kBlack);       // a point the segment missed stays black
+  EXPECT_EQ(overlay.At(0, 0), kWhite);
+}
+
+// Several pictures: each recognised on its own, output in the order given, a failing one reported
+// while the others are done.
+TEST_F(Razpoznaj, BatchKeepsTheOrderAndReportsEachFailure) {
+  Picture row(60, 40);
+  testing_pictures::BlackRow(row, 20, 5, 50);
+  const std::string first = WritePicture("row.bmp", row);
+  const std::string broken = (folder / "broken.bmp").string();
+  std::ofstream(broken) << "BM";
+  const std::string second = WritePicture("default.bmp", DefaultPicture());
+  const std::string pictures = first + " " + broken + " " + second;
+
+  const Result text = Run("-j 2 --save " + (folder / "out").string() + " " + pictures);
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(text.out, first + ":\na=0, b=20\nZ: X=5,Y=20\nK: X=49,Y= 20\n" + broken + ":\n" + second +
+                          ":\na=90, b=-184\nZ: X=184,Y=30\nK: X=184,Y= 257\n");
+  EXPECT_EQ(text.err, "razpoznaj: " + broken + ": Stream read error\n");
+  EXPECT_EQ(ReadFile(folder / "out" / "row" / "a-b.txt"), "a=0, b=20\r\n");
+  EXPECT_EQ(ReadFile(folder / "out" / "default" / "Koordinate.txt"), "Z: X=184,Y=30\r\nK: X=184,Y= 257\r\n");
+  EXPECT_FALSE(fs::exists(folder / "out" / "broken"));
+
+  const Result lines = Run("--json -j 2 " + pictures);
+  std::istringstream in(lines.out);
+  std::vector<json> objects;
+  for (std::string line; std::getline(in, line);) objects.push_back(json::parse(line));
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(objects[0]["file"], first);
+  EXPECT_EQ(objects[0]["memo1"], json::parse(R"(["a=0, b=20"])"));
+  EXPECT_EQ(objects[1]["file"], broken);
+  EXPECT_EQ(objects[1]["error"], "Stream read error");
+  EXPECT_EQ(objects[2]["file"], second);
+  EXPECT_EQ(objects[2]["label2"], "26105");  // a fresh window for every picture
 }
 
 TEST_F(Razpoznaj, HelpNamesEverySettingWithItsDefault) {

@@ -1,0 +1,24 @@
+#pragma once
+// The picture of a result: the original picture with each averaged line drawn thin in grey where it
+// crosses the picture, and each listed segment drawn over it in green, a colour the recognition
+// never paints. The grey line leaves black pixels alone, so points a line missed stay visible.
+#include <vector>
+
+#include "recognition/RunWindow.h"
+#include "recognition/Tables.h"
+#include "surface/Picture.h"
+
+namespace daljice {
+
+inline constexpr Colour kOverlayGreen = 0x0000FF00;
+inline constexpr Colour kOverlayGrey = 0x00A0A0A0;
+
+struct OverlayLine {
+  double inclination;  // degrees, counter-clockwise on screen, 0 horizontal
+  double offset;       // >= 0: row where it crosses column 0; < 0: minus the column where it crosses row 0
+};
+
+Picture DrawOverlay(const Picture& original, const std::vector<OverlayLine>& lines,
+                    const std::vector<Segment>& segments);
+
+}  // namespace daljice
