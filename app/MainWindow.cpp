@@ -1,0 +1,365 @@
+#include "app/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <new>
+#include <vector>
+
+#include "app/FileActions.h"
+#include "app/PictureView.h"
+#include "app/WindowFont.h"
+#include "recognition/RecognitionRun.h"
+
+namespace daljice {
+namespace {
+
+constexpr QPoint kOuterPosition{52, 108};
+constexpr QSize kClientSize{702, 340};
+constexpr int kStatusBarHeight = 19;
+constexpr QPoint kImagePosition{288, 8};
+
+struct StatusPanel {
+  int width;
+  const char* text;
+};
+// The institution, the course with its school year, the author.
+constexpr StatusPanel kStatusPanels[] = {
+    {300, "Daljice project"},
+    {300, "Line segment recognition 2026/27"},
+    {100, "Daljice"},
+};
+
+// Where each setting's field and the label over it sit; texts and hints come from kSettings.
+struct FieldPlace {
+  Setting setting;
+  QPoint field;
+  QPoint label;
+};
+constexpr QSize kFieldSize{73, 21};
+constexpr FieldPlace kFieldPlaces[] = {
+    {Setting::AngleFactor, {192, 88}, {192, 72}},      {Setting::OffsetFactor, {192, 128}, {192, 112}},
+    {Setting::AngleTolerance, {192, 168}, {192, 152}}, {Setting::OffsetTolerance, {192, 208}, {192, 192}},
+    {Setting::SearchWidth, {192, 248}, {192, 232}},    {Setting::MinLength, {192, 288}, {192, 272}},
+};
+
+QString FromView(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Labels size themselves to their caption, now and whenever it changes.
+QLabel* AddLabel(QWidget* parent, std::string_view name, QPoint at, std::string_view caption) {
+  auto* label = new QLabel(FromView(caption), parent);
+  label->setObjectName(FromView(name));
+  label->move(at);
+  label->adjustSize();
+  return label;
+}
+
+QPushButton* AddButton(QWidget* parent, const char* name, QPoint at, const char* caption, const char* hint) {
+  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(QRect(at, QSize(75, 25)));
+  button->setToolTip(QString::fromLatin1(hint));
+  return button;
+}
+
+QPlainTextEdit* AddMemo(QWidget* parent, const char* name, QRect place, const char* hint) {
+  auto* memo = new QPlainTextEdit(parent);
+  memo->setObjectName(QString::fromLatin1(name));
+  memo->setGeometry(place);
+  memo->setToolTip(QString::fromLatin1(hint));
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Tab walks the focus order, as in the fields, rather than typing a tab into the list.
+  memo->setTabChangesFocus(true);
+  return memo;
+}
+
+// A list holds its lines the way a multi-line edit control counts them: the text split at its
+// line breaks, where a break at the very end opens no further line. So an empty list has no line,
+// the text "\n" is one empty line (the segment list at start), and every line the run appends ends
+// with a break. Text the user typed is saved as it stands, a last line without a break included.
+std::vector<std::string> MemoLines(const QPlainTextEdit& memo) {
+  QStringList parts = memo.toPlainText().split(u'\n');
+  if (parts.back().isEmpty()) parts.removeLast();
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(parts.size()));
+  for (const QString& part : parts) lines.push_back(part.toStdString());
+  return lines;
+}
+
+void AppendMemoLine(QPlainTextEdit& memo, std::string_view line) {
+  QTextDocument* document = memo.document();
+  QTextCursor cursor(document);
+  cursor.movePosition(QTextCursor::End);
+  // A last line typed without a break gets one first, so the new line does not join it.
+  const bool lastLineOpen = !document->lastBlock().text().isEmpty();
+  cursor.insertText((lastLineOpen ? QStringLiteral("\n") : QString()) + FromView(line) + u'\n');
+}
+
+}  // namespace
+
+TForm1::TForm1(std::unique_ptr<WindowDialogs> dialogs)
+    : dialogs_(std::move(dialogs)), tables_(std::make_unique<WorkingTables>()), picture_(DefaultPicture()) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Form1"));
+  caption_.text = "Form1";
+  setFont(WindowFont());
+  BuildControls();
+  if (!dialogs_) dialogs_ = std::make_unique<QtDialogs>(this);
+  move(kOuterPosition);
+  resize(kClientSize);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildControls() {
+  scroller_ = new QScrollArea(this);
+  scroller_->setObjectName(QStringLiteral("ClientArea"));
+  scroller_->setFrameShape(QFrame::NoFrame);
+  scroller_->setFocusPolicy(Qt::NoFocus);
+  scroller_->setWidgetResizable(true);
+  client_ = new QWidget;
+  client_->setObjectName(QStringLiteral("ClientAreaContents"));
+  // In place before the controls are made, so the labels size themselves in the window's font.
+  scroller_->setWidget(client_);
+
+  image1_ = new PictureView(client_);
+  image1_->setObjectName(QStringLiteral("Image1"));
+  image1_->move(kImagePosition);
+  image1_->setToolTip(QStringLiteral("Rasterska slika"));
+  image1_->ShowPicture(picture_);
+
+  label1_ = AddLabel(client_, "Label1", {232, 40}, "0");
+  label1Text_.text = "0";
+  label2_ = AddLabel(client_, "Label2", {232, 56}, "Label2");
+  label2Text_.text = "Label2";
+  // The counters repaint at nearly every pump; opaque, they repaint without the area beneath.
+  for (QLabel* counter : {label1_, label2_}) counter->setAutoFillBackground(true);
+  for (const FieldPlace& place : kFieldPlaces) {
+    const SettingInfo& info = InfoOf(place.setting);
+    AddLabel(client_, info.labelName, place.label, info.label);
+  }
+  AddLabel(client_, "Label9", {152, 40}, "Stevilo tock:");
+  AddLabel(client_, "Label10", {152, 56}, "St. kombinacij:");
+
+  button1_ = AddButton(client_, "Button1", {184, 8}, "Razpoznaj", "Razpoznavanje daljice in zapis rezultata");
+  memo1_ = AddMemo(client_, "Memo1", {8, 88, 177, 89}, "Izpis koeficienta a in b");
+  button2_ = AddButton(client_, "Button2", {8, 8}, "Odpri", "Izbira rasterske slike");
+  for (const FieldPlace& place : kFieldPlaces) {
+    const SettingInfo& info = InfoOf(place.setting);
+    auto* field = new QLineEdit(FromView(info.defaultText), client_);
+    field->setObjectName(FromView(info.field));
+    field->setGeometry(QRect(place.field, kFieldSize));
+    field->setToolTip(FromView(info.hint));
+    fields_[static_cast<std::size_t>(place.setting)] = field;
+  }
+  memo2_ = AddMemo(client_, "Memo2", {8, 184, 177, 129}, "Izpis zacetka in konca daljice");
+  memo2_->setPlainText(QStringLiteral("\n"));  // one empty line
+  button3_ = AddButton(client_, "Button3", {96, 8}, "Osvezi", "Osvezitev slike");
+
+  auto* status = new QStatusBar(this);
+  status->setObjectName(QStringLiteral("StatusBar1"));
+  status->setSizeGripEnabled(false);
+  status->setFixedHeight(kStatusBarHeight);
+  int left = 0;
+  for (std::size_t i = 0; i < std::size(kStatusPanels); ++i) {
+    // Placed by hand rather than added to the bar's layout, which would put gaps between them and
+    // push the last one past the window's edge.
+    auto* panel = new QLabel(QString::fromLatin1(kStatusPanels[i].text), status);
+    panel->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setGeometry(left, 0, kStatusPanels[i].width, kStatusBarHeight);
+    left += kStatusPanels[i].width;
+  }
+  setStatusBar(status);
+
+  button4_ = AddButton(client_, "Button4", {8, 40}, "Shrani", "Shrani rezultate a-b.txt in koordinate.txt");
+
+  setCentralWidget(scroller_);
+  FitScrolledArea();
+
+  QWidget* const focusOrder[] = {button1_,    memo1_,     button2_,   fields_[0], fields_[1],
+                                 fields_[2],  fields_[3], fields_[4], memo2_,     fields_[5],
+                                 button3_,    status,     button4_};
+  for (std::size_t i = 1; i < std::size(focusOrder); ++i) setTabOrder(focusOrder[i - 1], focusOrder[i]);
+  button1_->setFocus();
+
+  connect(button1_, &QPushButton::clicked, this, [this] { Act(&TForm1::Button1Click); });
+  connect(button2_, &QPushButton::clicked, this, [this] { Act(&TForm1::Button2Click); });
+  connect(button3_, &QPushButton::clicked, this, [this] { Act(&TForm1::Button3Click); });
+  connect(button4_, &QPushButton::clicked, this, [this] { Act(&TForm1::Button4Click); });
+}
+
+void TForm1::FitScrolledArea() {
+  QRect reach;
+  for (QObject* child : client_->children()) {
+    if (auto* widget = qobject_cast<QWidget*>(child)) reach |= widget->geometry();
+  }
+  // The scroll area stretches the controls' area over its viewport, but never below this, so only
+  // a picture reaching past the window brings scroll bars.
+  client_->setMinimumSize(reach.right() + 1, reach.bottom() + 1);
+  // A smaller minimum does not resize the area by itself; have the scroll bars recomputed now.
+  QEvent request(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(scroller_, &request);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The buttons
+
+void TForm1::Act(void (TForm1::*action)()) {
+  QString message;
+  bool failed = false;
+  try {
+    (this->*action)();
+  } catch (const std::bad_alloc&) {
+    failed = true;
+    message = QStringLiteral("Out of memory");
+  } catch (const std::exception& error) {
+    failed = true;
+    message = QString::fromUtf8(error.what());
+  }
+  if (failed) {
+    dialogs_->ShowError(ApplicationTitle(QCoreApplication::applicationFilePath()), ErrorBoxText(message));
+  }
+  // A close asked for during a run waited for the run to leave the stack.
+  if (closeRequested_ && !running_) {
+    closeRequested_ = false;
+    close();
+  }
+}
+
+void TForm1::Button1Click() {
+  // Razpoznaj, Odpri and Osvezi stay off until the run ends, however it ends: a nested run would
+  // share its tables, and a picture swapped in by a load would change under the stage reading it.
+  // The end of a run also shows its final state, since no pump follows the last stage.
+  struct RunScope {
+    explicit RunScope(TForm1& form) : form(form) {
+      form.closeRequested_ = false;
+      form.pumpClock_.invalidate();
+      form.SetRunning(true);
+    }
+    ~RunScope() {
+      form.ApplyDisplay();
+      form.SetRunning(false);
+    }
+    TForm1& form;
+  } scope(*this);
+  try {
+    RecognitionRun(*this, *tables_);
+  } catch (const RunCancelled&) {
+    // The window is closing: the run ends without a message.
+  }
+}
+
+void TForm1::Button2Click() {
+  const std::optional<QString> name = dialogs_->AskOpenFile(openFileName_);
+  if (!name) return;
+  openFileName_ = *name;
+  LoadFile(openFileName_);
+}
+
+void TForm1::Button3Click() { LoadFile(openFileName_); }
+
+void TForm1::Button4Click() {
+  const std::optional<QString> name = dialogs_->AskSaveFile(saveFileName_);
+  if (!name) return;
+  saveFileName_ = *name;
+  SaveResultsToFolder(FolderOfConfirmedName(QFile::encodeName(*name).toStdString()), MemoLines(*memo1_),
+                      MemoLines(*memo2_));
+}
+
+void TForm1::LoadFile(const QString& name) {
+  Picture loaded = LoadPicture(QFile::encodeName(name).toStdString());
+  image1_->ShowPicture(loaded);  // changes nothing when it throws
+  picture_ = std::move(loaded);
+  surface_.TakeDamage();  // the marks went with the old picture
+  FitScrolledArea();
+}
+
+void TForm1::SetRunning(bool running) {
+  running_ = running;
+  // Disabling the focused button moves the focus on; give it back when the run is over, unless
+  // the user has put it somewhere else meanwhile.
+  if (running) focusBeforeRun_ = QApplication::focusWidget();
+  for (QPushButton* button : {button1_, button2_, button3_}) button->setEnabled(!running);
+  if (running) {
+    focusMovedTo_ = QApplication::focusWidget();
+  } else if (focusBeforeRun_ && focusBeforeRun_ != focusMovedTo_ &&
+             QApplication::focusWidget() == focusMovedTo_) {
+    focusBeforeRun_->setFocus();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The front end of the run
+
+std::string TForm1::FieldText(Setting setting) {
+  return fields_[static_cast<std::size_t>(setting)]->text().toStdString();
+}
+
+void TForm1::SetCaption(std::string_view text) { caption_.Set(text); }
+void TForm1::SetLabel1(std::string_view text) { label1Text_.Set(text); }
+void TForm1::SetLabel2(std::string_view text) { label2Text_.Set(text); }
+
+void TForm1::ClearLists() {
+  memo1_->clear();
+  memo2_->clear();
+}
+
+void TForm1::AppendMemo1(std::string_view line) { AppendMemoLine(*memo1_, line); }
+void TForm1::AppendMemo2(std::string_view line) { AppendMemoLine(*memo2_, line); }
+
+void TForm1::PumpEvents() {
+  // Handling events costs some 20 us a pump, mostly the counters' repaint, which at the fixed
+  // points of a short run doubles its time. So events are handled at most once a frame: a pump
+  // within a frame of the last handled one returns at once, as with nothing pending, and nothing
+  // the user sees or does waits longer than a frame. The first pump of a run is always handled.
+  if (pumpClock_.isValid() && pumpClock_.elapsed() < kPumpFrameMs) return;
+  ApplyDisplay();
+  QCoreApplication::processEvents();
+  pumpClock_.start();
+  if (closeRequested_) throw RunCancelled{};
+}
+
+void TForm1::ApplyDisplay() {
+  if (caption_.changed) {
+    setWindowTitle(QString::fromStdString(caption_.text));
+    caption_.changed = false;
+  }
+  for (auto [pending, label] : {std::pair{&label1Text_, label1_}, std::pair{&label2Text_, label2_}}) {
+    if (!pending->changed) continue;
+    const QString text = QString::fromStdString(pending->text);
+    // The counters change at nearly every pump, mostly keeping their width (digits share one
+    // advance); measuring the whole label again is then wasted.
+    const bool sameWidth = label->fontMetrics().horizontalAdvance(text) ==
+                           label->fontMetrics().horizontalAdvance(label->text());
+    label->setText(text);
+    if (!sameWidth) label->adjustSize();
+    pending->changed = false;
+  }
+  image1_->ShowDamage(picture_, surface_.TakeDamage());
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    closeRequested_ = true;
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+}  // namespace daljice

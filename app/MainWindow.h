@@ -1,0 +1,123 @@
+#pragma once
+// TForm1: the program's one window, Form1. It shows the picture, the six setting fields, the two
+// result lists and the two counters, and it is the front end of the recognition run
+// (RunWindow). Each button's handler reads what it needs, calls the core and shows the result;
+// errors of every action are shown in one place, in the error box.
+//
+// Controls carry their layout names as Qt object names (Image1, Label1..Label10, Button1..Button4,
+// Memo1, Memo2, Edit1..Edit6, StatusBar1, OpenDialog1, SaveDialog1), positions in pixels at 96 dpi
+// relative to the client area (702 x 340). Everything but the status bar sits in one scrolled
+// area, so a picture larger than the window makes the window scroll instead of growing.
+//
+// A run is synchronous and pumps events at the core's fixed points. Its display updates are only
+// stored and applied at the pump: counters and caption when their text changed, the picture only
+// in the box painted since the last pump.
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/WindowDialogs.h"
+#include "recognition/RunWindow.h"
+#include "recognition/Settings.h"
+#include "recognition/Tables.h"
+#include "surface/Picture.h"
+#include "surface/PictureSurface.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace daljice {
+
+class PictureView;
+
+class TForm1 final : public QMainWindow, public RunWindow {
+  Q_OBJECT
+
+ public:
+  // dialogs: the dialogs to ask through; Qt's own (QtDialogs) when none is given.
+  explicit TForm1(std::unique_ptr<WindowDialogs> dialogs = nullptr);
+  ~TForm1() override;
+
+  // The shown picture, marks included.
+  const Picture& picture() const { return picture_; }
+  // A recognition run is under way ("Razpoznaj", "Odpri" and "Osvezi" are off).
+  bool running() const { return running_; }
+
+  // RunWindow
+  std::string FieldText(Setting setting) override;
+  void SetCaption(std::string_view text) override;
+  void SetLabel1(std::string_view text) override;
+  void SetLabel2(std::string_view text) override;
+  void ClearLists() override;
+  void AppendMemo1(std::string_view line) override;
+  void AppendMemo2(std::string_view line) override;
+  // Applies the stored display state, handles pending events, and throws RunCancelled when the
+  // window was asked to close meanwhile.
+  void PumpEvents() override;
+  PictureSurface& Surface() override { return surface_; }
+
+ protected:
+  // During a run the close is deferred: the run stops at its next pump, then the window closes.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // A text shown in a widget, stored by the run and applied at the pump when it changed.
+  struct PendingText {
+    std::string text;
+    bool changed = false;
+    void Set(std::string_view value) {
+      if (text == value) return;
+      text = value;
+      changed = true;
+    }
+  };
+
+  void BuildControls();
+  void Button1Click();  // Razpoznaj
+  void Button2Click();  // Odpri
+  void Button3Click();  // Osvezi
+  void Button4Click();  // Shrani
+  // Runs a click's action and shows any error it raises; everything done before the error stays.
+  void Act(void (TForm1::*action)());
+  void LoadFile(const QString& name);
+  void ApplyDisplay();
+  void SetRunning(bool running);
+  // The scrolled area covers the controls and the picture view wherever it reaches.
+  void FitScrolledArea();
+
+  std::unique_ptr<WindowDialogs> dialogs_;
+  std::unique_ptr<WorkingTables> tables_;  // one for the life of the window, reused by every run
+  Picture picture_;
+  PictureSurface surface_{picture_};
+
+  QScrollArea* scroller_ = nullptr;
+  QWidget* client_ = nullptr;
+  PictureView* image1_ = nullptr;
+  QLabel* label1_ = nullptr;
+  QLabel* label2_ = nullptr;
+  QPushButton* button1_ = nullptr;
+  QPushButton* button2_ = nullptr;
+  QPushButton* button3_ = nullptr;
+  QPushButton* button4_ = nullptr;
+  QPlainTextEdit* memo1_ = nullptr;
+  QPlainTextEdit* memo2_ = nullptr;
+  std::array<QLineEdit*, kSettingCount> fields_{};
+
+  PendingText caption_, label1Text_, label2Text_;
+  QString openFileName_;  // the open dialog's last confirmed name: what "Osvezi" reloads
+  QString saveFileName_;
+  bool running_ = false;
+  bool closeRequested_ = false;
+  static constexpr qint64 kPumpFrameMs = 10;
+  QElapsedTimer pumpClock_;  // since the last pump that handled events
+  QPointer<QWidget> focusBeforeRun_, focusMovedTo_;
+};
+
+}  // namespace daljice

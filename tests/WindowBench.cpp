@@ -1,0 +1,111 @@
+// window_bench: what a recognition run costs in the window compared with the same run over
+// MemoryWindow, the front end of the command line.
+//
+//   window_bench [--runs N] [PICTURE.bmp ...]
+//
+// Without pictures it times the built-in picture and the shared 2000-point picture. Each run in
+// the window is a click on "Razpoznaj" after "Osvezi" restored the unmarked picture, timed until
+// the events the run left behind (the final repaint) are handled. One untimed run of each front end
+// first touches the working tables. Prints the median times and their ratio.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/FileActions.h"
+#include "app/MainWindow.h"
+#include "recognition/MemoryWindow.h"
+#include "recognition/RecognitionRun.h"
+#include "surface/BmpFile.h"
+
+namespace {
+
+using daljice::Picture;
+
+// Opens the one picture it is given; reports errors on stderr.
+struct BenchDialogs final : daljice::WindowDialogs {
+  explicit BenchDialogs(QString name) : name(std::move(name)) {}
+  std::optional<QString> AskOpenFile(const QString&) override { return name; }
+  std::optional<QString> AskSaveFile(const QString&) override { return std::nullopt; }
+  void ShowError(const QString&, const QString& text) override {
+    std::fprintf(stderr, "window_bench: %s\n", qPrintable(text));
+  }
+  QString name;
+};
+
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+double MemoryRunSeconds(const Picture& picture, daljice::WorkingTables& tables) {
+  daljice::MemoryWindow window(picture);
+  QElapsedTimer clock;
+  clock.start();
+  daljice::RecognitionRun(window, tables);
+  return static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+}
+
+double WindowRunSeconds(daljice::TForm1& form) {
+  form.findChild<QPushButton*>("Button3")->click();
+  QCoreApplication::processEvents();
+  QElapsedTimer clock;
+  clock.start();
+  form.findChild<QPushButton*>("Button1")->click();
+  QCoreApplication::processEvents();
+  return static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+}
+
+void Bench(const QString& name, int runs) {
+  const Picture picture = daljice::LoadPicture(QFile::encodeName(name).toStdString());
+
+  auto tables = std::make_unique<daljice::WorkingTables>();
+  MemoryRunSeconds(picture, *tables);
+  std::vector<double> memory;
+  for (int i = 0; i < runs; ++i) memory.push_back(MemoryRunSeconds(picture, *tables));
+
+  daljice::TForm1 form(std::make_unique<BenchDialogs>(name));
+  form.show();
+  form.findChild<QPushButton*>("Button2")->click();
+  WindowRunSeconds(form);
+  std::vector<double> window;
+  for (int i = 0; i < runs; ++i) window.push_back(WindowRunSeconds(form));
+
+  const double m = Median(memory), w = Median(window);
+  std::printf("%-40s %dx%d  memory %9.3f ms  window %9.3f ms  ratio %.3f\n",
+              qPrintable(QFileInfo(name).fileName()), picture.Width(), picture.Height(), m * 1e3,
+              w * 1e3, w / m);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QStringList arguments = application.arguments().mid(1);
+  int runs = 5;
+  if (arguments.size() >= 2 && arguments[0] == "--runs") {
+    runs = std::max(1, arguments[1].toInt());
+    arguments = arguments.mid(2);
+  }
+  QTemporaryDir dir;
+  if (arguments.isEmpty()) {
+    const std::vector<std::uint8_t> bytes = daljice::EncodeBmp(daljice::DefaultPicture());
+    QFile file(dir.filePath("built-in.bmp"));
+    if (!file.open(QIODevice::WriteOnly)) return 1;
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    file.close();
+    arguments << file.fileName() << QString::fromUtf8(DALJICE_SHARED_DIR "/perf/c_eight.bmp");
+  }
+  try {
+    for (const QString& name : arguments) Bench(name, runs);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "window_bench: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

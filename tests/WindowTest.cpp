@@ -1,0 +1,720 @@
+// The window Form1 on the offscreen platform: its controls, its buttons' actions with the dialogs
+// answered by a fake, the run's display and its end, and once Qt's own dialogs.
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/MainWindow.h"
+#include "app/PictureView.h"
+#include "app/WindowDialogs.h"
+#include "surface/BmpFile.h"
+#include "surface/Picture.h"
+
+Q_DECLARE_METATYPE(daljice::Picture)
+
+namespace daljice {
+namespace {
+
+// Answers the window's dialogs from queues (a null name cancels, as does an empty queue) and
+// records what the window asked and showed.
+struct FakeDialogs final : WindowDialogs {
+  std::deque<QString> openAnswers, saveAnswers;
+  QStringList openAsked, saveAsked;  // the current name each call offered
+  struct Shown {
+    QString title, text;
+  };
+  std::vector<Shown> errors;
+
+  std::optional<QString> AskOpenFile(const QString& current) override {
+    openAsked << current;
+    return Next(openAnswers);
+  }
+  std::optional<QString> AskSaveFile(const QString& current) override {
+    saveAsked << current;
+    return Next(saveAnswers);
+  }
+  void ShowError(const QString& title, const QString& text) override { errors.push_back({title, text}); }
+
+ private:
+  static std::optional<QString> Next(std::deque<QString>& answers) {
+    const QString answer = answers.empty() ? QString() : answers.front();
+    if (!answers.empty()) answers.pop_front();
+    if (answer.isNull()) return std::nullopt;
+    return answer;
+  }
+};
+
+// A shown window over fake dialogs.
+struct Window {
+  Window() {
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) qFatal("the window was never exposed");
+  }
+
+  template <typename T = QWidget>
+  T* Find(const char* name) {
+    T* found = form.findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) qFatal("no %s named %s", T::staticMetaObject.className(), name);
+    return found;
+  }
+  void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
+  void Open(const QString& name) {
+    dialogs->openAnswers.push_back(name);
+    Click("Button2");
+  }
+  QString Memo(const char* name) { return Find<QPlainTextEdit>(name)->toPlainText(); }
+  QString Text(const char* label) { return Find<QLabel>(label)->text(); }
+  QSize ViewSize() { return Find<PictureView>("Image1")->size(); }
+  int ErrorCount() const { return static_cast<int>(dialogs->errors.size()); }
+
+  FakeDialogs* dialogs = new FakeDialogs;
+  TForm1 form{std::unique_ptr<WindowDialogs>(dialogs)};
+};
+
+// Runs `check` from the first event pump of the next run.
+class DuringRun {
+ public:
+  DuringRun(const TForm1& form, std::function<void()> check) {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this, &form, check] {
+      if (!form.running()) return;
+      timer_.stop();
+      ran = true;
+      check();
+    });
+    timer_.start();
+  }
+  bool ran = false;
+
+ private:
+  QTimer timer_;
+};
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
+  return path;
+}
+
+QString WriteBmp(const QTemporaryDir& dir, const QString& name, const Picture& picture) {
+  const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
+  return WriteFile(dir, name, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+  return file.readAll();
+}
+
+// The picture as the view should show it, converted pixel by pixel.
+QImage Shown(const Picture& picture) {
+  QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      const Colour c = picture.At(x, y);
+      image.setPixel(x, y, qRgb(RedOf(c), GreenOf(c), BlueOf(c)));
+    }
+  }
+  return image;
+}
+
+Picture Blank(int width, int height) { return Picture(width, height); }
+
+Picture WithBlackRow(int width, int height, int row) {
+  Picture picture(width, height);
+  for (int x = 0; x < width; ++x) picture.At(x, row) = kBlack;
+  return picture;
+}
+
+// The offscreen platform warns once for every window whose size is bounded; it tells nothing about
+// the window under test.
+QtMessageHandler previousMessageHandler = nullptr;
+void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(u"does not support propagateSizeHints")) return;
+  previousMessageHandler(type, context, message);
+}
+
+const QString kDefaultCoefficients = QStringLiteral("a=90, b=-184\n");
+const QString kDefaultSegments = QStringLiteral("Z: X=184,Y=30\nK: X=184,Y= 257\n");
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { previousMessageHandler = qInstallMessageHandler(DropPlatformNoise); }
+
+  void controls_data();
+  void controls();
+  void windowAndFont();
+  void focusOrder();
+
+  void defaultRun();
+  void fieldsReadWhenNeeded();
+  void buttonsOffDuringRun_data();
+  void buttonsOffDuringRun();
+  void closeDuringRun();
+
+  void openTakesPictureSize();
+  void cancelledOpenKeepsName();
+  void failedLoad_data();
+  void failedLoad();
+  void reloadAfterRun();
+
+  void save_data();
+  void save();
+  void saveCancelledOrFailing();
+
+  void errorBoxText_data();
+  void errorBoxText();
+  void applicationTitle_data();
+  void applicationTitle();
+
+  void qtDialogs();
+};
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+void WindowTest::controls_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QRect>("place");  // in the client area; width and height -1 for auto-sized labels
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("hint");
+
+  const QString label = "QLabel", button = "QPushButton", field = "QLineEdit", memo = "QPlainTextEdit";
+  const QString fieldHint = "Dopustni odklon od srednje vrednosti";
+  const auto at = [](int x, int y) { return QRect(x, y, -1, -1); };
+  const auto row = [](const char* name, QString kind, QRect place, QString text, QString hint = {}) {
+    QTest::newRow(name) << kind << place << text << hint;
+  };
+  row("Image1", "daljice::PictureView", {288, 8, 400, 300}, "", "Rasterska slika");
+  row("Label1", label, at(232, 40), "0");
+  row("Label2", label, at(232, 56), "Label2");
+  row("Label3", label, at(192, 152), "Toleranca - kot:");
+  row("Label4", label, at(192, 192), "Toleranca - odmik:");
+  row("Label5", label, at(192, 72), "Faktor kot (%):");
+  row("Label6", label, at(192, 112), "Faktor odmik (%):");
+  row("Label7", label, at(192, 232), "Sirina iskanja:");
+  row("Label8", label, at(192, 272), "Toleranca dolzine:");
+  row("Label9", label, at(152, 40), "Stevilo tock:");
+  row("Label10", label, at(152, 56), "St. kombinacij:");
+  row("Button1", button, {184, 8, 75, 25}, "Razpoznaj", "Razpoznavanje daljice in zapis rezultata");
+  row("Memo1", memo, {8, 88, 177, 89}, "", "Izpis koeficienta a in b");
+  row("Button2", button, {8, 8, 75, 25}, "Odpri", "Izbira rasterske slike");
+  row("Edit1", field, {192, 88, 73, 21}, "300", fieldHint);
+  row("Edit2", field, {192, 128, 73, 21}, "300", fieldHint);
+  row("Edit3", field, {192, 168, 73, 21}, "2", "Odstopki kotov (a) pri povprecenju");
+  row("Edit4", field, {192, 208, 73, 21}, "8", "Odstopki odmikov (b) pri povprecenju");
+  row("Edit5", field, {192, 248, 73, 21}, "2", "Sirina iskanja premice - kvadrat");
+  row("Memo2", memo, {8, 184, 177, 129}, "\n", "Izpis zacetka in konca daljice");  // one empty line
+  row("Edit6", field, {192, 288, 73, 21}, "10", "Najmanjsa dolzina, ki jo ne obravnava");
+  row("Button3", button, {96, 8, 75, 25}, "Osvezi", "Osvezitev slike");
+  row("StatusBar1", "QStatusBar", {0, 321, 702, 19}, "");
+  row("StatusBar1Panel0", label, {0, 321, 300, 19}, "Daljice project");
+  row("StatusBar1Panel1", label, {300, 321, 300, 19}, "Line segment recognition 2026/27");
+  row("StatusBar1Panel2", label, {600, 321, 100, 19}, "Daljice");
+  row("Button4", button, {8, 40, 75, 25}, "Shrani", "Shrani rezultate a-b.txt in koordinate.txt");
+  row("OpenDialog1", "QFileDialog", {}, "");
+  row("SaveDialog1", "QFileDialog", {}, "");
+}
+
+void WindowTest::controls() {
+  QFETCH(QString, kind);
+  QFETCH(QRect, place);
+  QFETCH(QString, text);
+  QFETCH(QString, hint);
+
+  TForm1 form;  // with Qt's own dialogs, which are created with the window
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const QString name = QString::fromLatin1(QTest::currentDataTag());
+  QWidget* widget = form.findChild<QWidget*>(name);
+  QVERIFY(widget != nullptr);
+  QVERIFY2(widget->inherits(kind.toLatin1()), widget->metaObject()->className());
+  QCOMPARE(widget->toolTip(), hint);
+
+  if (!place.isNull()) {
+    QCOMPARE(widget->mapTo(&form, QPoint(0, 0)), place.topLeft());
+    QCOMPARE(widget->size(), place.width() < 0 ? widget->sizeHint() : place.size());
+  }
+
+  QString shown;
+  if (auto* label = qobject_cast<QLabel*>(widget)) shown = label->text();
+  if (auto* button = qobject_cast<QPushButton*>(widget)) shown = button->text();
+  if (auto* field = qobject_cast<QLineEdit*>(widget)) shown = field->text();
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+    shown = memo->toPlainText();
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  }
+  QCOMPARE(shown, text);
+  if (name.startsWith("StatusBar1Panel")) QCOMPARE(qobject_cast<QLabel*>(widget)->alignment(), Qt::AlignCenter);
+}
+
+void WindowTest::windowAndFont() {
+  Window window;
+  TForm1& form = window.form;
+  QCOMPARE(form.objectName(), QString("Form1"));
+  QCOMPARE(form.windowTitle(), QString("Form1"));
+  QCOMPARE(form.pos(), QPoint(52, 108));
+  QCOMPARE(form.size(), QSize(702, 340));
+  QCOMPARE(form.font().pixelSize(), 11);
+  QCOMPARE(form.font().families().value(0), QString("MS Sans Serif"));
+  QVERIFY(QFontInfo(form.font()).styleHint() != QFont::Monospace);
+
+  // A face that is too wide shows as captions running into their neighbours, the picture first.
+  const QList<QWidget*> controls = window.Find("ClientAreaContents")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  QCOMPARE(controls.size(), 23);  // the controls of the table but the status bar and the dialogs
+  for (QWidget* a : controls) {
+    for (QWidget* b : controls) {
+      if (a != b) QVERIFY2(!a->geometry().intersects(b->geometry()), qPrintable(a->objectName() + " overlaps " + b->objectName()));
+    }
+  }
+}
+
+void WindowTest::focusOrder() {
+  Window window;
+  window.form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window.form));
+  QCOMPARE(QApplication::focusWidget(), window.Find("Button1"));
+
+  // The status bar takes no focus, so Tab passes it by.
+  const QStringList expected = {"Memo1", "Button2", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5",
+                                "Memo2", "Edit6",   "Button3", "Button4", "Button1"};
+  QStringList walked;
+  for (int i = 0; i < expected.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    walked << QApplication::focusWidget()->objectName();
+  }
+  QCOMPARE(walked, expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runs
+
+void WindowTest::defaultRun() {
+  Window window;
+  window.Click("Button1");
+
+  QCOMPARE(window.Memo("Memo1"), kDefaultCoefficients);
+  QCOMPARE(window.Memo("Memo2"), kDefaultSegments);
+  QCOMPARE(window.form.windowTitle(), QString("Program"));
+  QCOMPARE(window.Text("Label1"), QString("26000"));
+  QCOMPARE(window.Text("Label2"), QString("26105"));
+  QCOMPARE(window.Find("Label2")->size(), window.Find("Label2")->sizeHint());
+  QVERIFY(window.dialogs->errors.empty());
+
+  // The end of the run shows its final marks, though no pump followed the last ones.
+  auto* view = window.Find<PictureView>("Image1");
+  QCOMPARE(view->image(), Shown(window.form.picture()));
+  const QImage painted = view->grab().toImage();
+  QCOMPARE(painted.pixel(10, 10), qRgb(255, 0, 0));    // scanned
+  QCOMPARE(painted.pixel(184, 100), qRgb(255, 255, 0));  // a point
+  QCOMPARE(painted.pixel(184, 280), qRgb(0, 0, 255));   // traced past the segment's end
+}
+
+void WindowTest::fieldsReadWhenNeeded() {
+  Window window;
+  // Typed during the scan: the tracing, which reads the length limit, has not started yet.
+  DuringRun type(window.form, [&] { window.Find<QLineEdit>("Edit6")->setText("1000"); });
+  window.Click("Button1");
+  QVERIFY(type.ran);
+  QCOMPARE(window.Memo("Memo1"), kDefaultCoefficients);
+  QCOMPARE(window.Memo("Memo2"), QString());
+}
+
+void WindowTest::buttonsOffDuringRun_data() {
+  QTest::addColumn<Picture>("picture");
+  QTest::addColumn<QString>("error");
+  QTest::newRow("run ends") << DefaultPicture() << QString();
+  // 50 x 41 black pixels overflow the point list during the scan.
+  QTest::newRow("run fails") << Picture(50, 41, kBlack) << QString("Too many points (more than 2000 black pixels)");
+}
+
+void WindowTest::buttonsOffDuringRun() {
+  QFETCH(Picture, picture);
+  QFETCH(QString, error);
+  QTemporaryDir dir;
+  Window window;
+  window.Open(WriteBmp(dir, "run.bmp", picture));
+
+  QStringList enabledInRun;
+  DuringRun check(window.form, [&] {
+    for (const char* name : {"Button1", "Button2", "Button3", "Button4"}) {
+      if (window.Find(name)->isEnabled()) enabledInRun << name;
+    }
+  });
+  window.Click("Button1");
+
+  QVERIFY(check.ran);
+  QCOMPARE(enabledInRun, QStringList{"Button4"});
+  for (const char* name : {"Button1", "Button2", "Button3", "Button4"}) QVERIFY2(window.Find(name)->isEnabled(), name);
+  QCOMPARE(window.ErrorCount(), error.isEmpty() ? 0 : 1);
+  if (!error.isEmpty()) QCOMPARE(window.dialogs->errors[0].text, error);
+}
+
+void WindowTest::closeDuringRun() {
+  Window window;
+  std::optional<bool> closedAtOnce;
+  DuringRun close(window.form, [&] { closedAtOnce = window.form.close(); });
+  window.Click("Button1");
+
+  QCOMPARE(closedAtOnce, std::optional<bool>(false));  // deferred until the run was off the stack
+  QVERIFY(!window.form.isVisible());
+  QVERIFY(window.dialogs->errors.empty());
+  // The run stopped at the pump before the first scanned row.
+  QCOMPARE(window.form.windowTitle(), QString("Pregledujem tocke"));
+  QCOMPARE(window.form.picture(), DefaultPicture());
+  QCOMPARE(window.Memo("Memo2"), QString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening and reloading
+
+void WindowTest::openTakesPictureSize() {
+  QTemporaryDir dir;
+  Window window;
+  auto* scroller = window.Find<QScrollArea>("ClientArea");
+  QCOMPARE(scroller->horizontalScrollBar()->maximum(), 0);
+  QCOMPARE(scroller->verticalScrollBar()->maximum(), 0);
+
+  const Picture large = WithBlackRow(600, 400, 200);
+  window.Open(WriteBmp(dir, "large.bmp", large));
+  QCOMPARE(window.form.picture(), large);
+  QCOMPARE(window.ViewSize(), QSize(600, 400));
+  QCOMPARE(window.Find<PictureView>("Image1")->image(), Shown(large));
+  QCOMPARE(window.form.size(), QSize(702, 340));
+  QVERIFY(scroller->horizontalScrollBar()->maximum() > 0);
+  QVERIFY(scroller->verticalScrollBar()->maximum() > 0);
+
+  window.Open(WriteBmp(dir, "small.bmp", Blank(50, 40)));
+  QCOMPARE(window.ViewSize(), QSize(50, 40));
+  QCOMPARE(scroller->horizontalScrollBar()->maximum(), 0);
+  QCOMPARE(scroller->verticalScrollBar()->maximum(), 0);
+  QVERIFY(window.dialogs->errors.empty());
+}
+
+void WindowTest::cancelledOpenKeepsName() {
+  QTemporaryDir dir;
+  Window window;
+  const QString name = WriteBmp(dir, "first.bmp", Blank(30, 20));
+  window.Open(name);
+  WriteBmp(dir, "first.bmp", Blank(60, 10));  // what a reload will find
+
+  window.dialogs->openAnswers.push_back(QString());  // cancelled
+  window.Click("Button2");
+  QCOMPARE(window.dialogs->openAsked, (QStringList{"", name}));
+  QCOMPARE(window.form.picture(), Blank(30, 20));
+
+  window.Click("Button3");
+  QCOMPARE(window.form.picture(), Blank(60, 10));
+  QVERIFY(window.dialogs->errors.empty());
+}
+
+void WindowTest::failedLoad_data() {
+  QTest::addColumn<QString>("file");  // opened in the dialog, in the temporary folder; "" reloads
+  QTest::addColumn<QByteArray>("content");  // "" leaves the file missing
+  QTest::addColumn<QString>("message");     // %1 the temporary folder
+  QTest::newRow("reload before any open") << "" << QByteArray() << "Unknown picture file extension (.)";
+  QTest::newRow("other extension") << "picture.png" << QByteArray("BM") << "Unknown picture file extension (.png)";
+  QTest::newRow("missing file") << "missing.bmp" << QByteArray() << "Cannot open file %1/missing.bmp.";
+  QTest::newRow("not a bitmap") << "text.bmp" << QByteArray(64, 'x') << "Bitmap image is not valid.";
+  QTest::newRow("shorter than its header") << "short.bmp" << QByteArray("BM\x10\0\0\0", 6) << "Stream read error.";
+}
+
+void WindowTest::failedLoad() {
+  QFETCH(QString, file);
+  QFETCH(QByteArray, content);
+  QFETCH(QString, message);
+  QTemporaryDir dir;
+  Window window;
+  Picture before = DefaultPicture();
+  if (!file.isEmpty()) {
+    before = WithBlackRow(50, 40, 20);
+    window.Open(WriteBmp(dir, "before.bmp", before));
+    if (!content.isEmpty()) WriteFile(dir, file, content);
+    window.Open(dir.filePath(file));
+  } else {
+    window.Click("Button3");
+  }
+
+  QCOMPARE(window.ErrorCount(), 1);
+  QCOMPARE(window.dialogs->errors[0].text, QString(message).replace("%1", dir.path()));
+  QCOMPARE(window.dialogs->errors[0].title, QString("window_test"));
+  QCOMPARE(window.form.picture(), before);
+  QCOMPARE(window.ViewSize(), QSize(before.Width(), before.Height()));
+  QCOMPARE(window.Find<PictureView>("Image1")->image(), Shown(before));
+
+  window.Click("Button1");  // the window goes on working
+  QCOMPARE(window.form.windowTitle(), QString("Program"));
+}
+
+void WindowTest::reloadAfterRun() {
+  QTemporaryDir dir;
+  Window window;
+  window.Open(WriteBmp(dir, "default.bmp", DefaultPicture()));
+  window.Click("Button1");
+  QVERIFY(window.form.picture() != DefaultPicture());
+
+  window.Click("Button3");
+  QCOMPARE(window.form.picture(), DefaultPicture());
+  QCOMPARE(window.Find<PictureView>("Image1")->image(), Shown(DefaultPicture()));
+  window.Click("Button1");
+  QCOMPARE(window.Memo("Memo1"), kDefaultCoefficients);
+  QCOMPARE(window.Memo("Memo2"), kDefaultSegments);
+  QCOMPARE(window.Text("Label1"), QString("26000"));
+  QVERIFY(window.dialogs->errors.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+void WindowTest::save_data() {
+  QTest::addColumn<bool>("run");
+  QTest::addColumn<QString>("memo1");  // typed over the list after the run; null leaves it
+  QTest::addColumn<QString>("memo2");
+  QTest::addColumn<QByteArray>("coefficients");
+  QTest::addColumn<QByteArray>("segments");
+  QTest::newRow("before any run") << false << QString() << QString() << QByteArray("") << QByteArray("\r\n");
+  QTest::newRow("after the default run") << true << QString() << QString() << QByteArray("a=90, b=-184\r\n")
+                                         << QByteArray("Z: X=184,Y=30\r\nK: X=184,Y= 257\r\n");
+  // A typed last line without a break is still a line; an emptied list has none.
+  QTest::newRow("typed by the user") << true << "x\n\ny" << "" << QByteArray("x\r\n\r\ny\r\n") << QByteArray("");
+}
+
+void WindowTest::save() {
+  QFETCH(bool, run);
+  QFETCH(QString, memo1);
+  QFETCH(QString, memo2);
+  QFETCH(QByteArray, coefficients);
+  QFETCH(QByteArray, segments);
+  QTemporaryDir dir;
+  Window window;
+  if (run) window.Click("Button1");
+  if (!memo1.isNull()) window.Find<QPlainTextEdit>("Memo1")->setPlainText(memo1);
+  if (!memo2.isNull()) window.Find<QPlainTextEdit>("Memo2")->setPlainText(memo2);
+
+  const QString chosen = dir.filePath("chosen.txt");
+  window.dialogs->saveAnswers.push_back(chosen);
+  window.Click("Button4");
+
+  QVERIFY(window.dialogs->errors.empty());
+  QCOMPARE(ReadFile(dir.filePath("a-b.txt")), coefficients);
+  QCOMPARE(ReadFile(dir.filePath("Koordinate.txt")), segments);
+  QVERIFY(!QFile::exists(chosen));  // the name only chose the folder
+
+  window.Click("Button4");  // cancelled
+  QCOMPARE(window.dialogs->saveAsked, (QStringList{"", chosen}));
+}
+
+void WindowTest::saveCancelledOrFailing() {
+  QTemporaryDir dir;
+  Window window;
+  window.Click("Button4");  // no answer: cancelled
+  QVERIFY(QDir(dir.path()).isEmpty());
+  QVERIFY(window.dialogs->errors.empty());
+
+  window.dialogs->saveAnswers.push_back(dir.filePath("missing/chosen.txt"));
+  window.Click("Button4");
+  QCOMPARE(window.ErrorCount(), 1);
+  QCOMPARE(window.dialogs->errors[0].text, dir.filePath("missing/a-b.txt").prepend("Cannot create file ") + ".");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The error box
+
+void WindowTest::errorBoxText_data() {
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("letter") << "Bitmap image is not valid" << "Bitmap image is not valid.";
+  QTest::newRow("digit") << "Cannot open file x1" << "Cannot open file x1.";
+  QTest::newRow("closing parenthesis") << "Unknown picture file extension (.)" << "Unknown picture file extension (.)";
+  QTest::newRow("full stop itself") << "Done." << "Done.";
+  QTest::newRow("slash, just above it") << "Cannot open file /" << "Cannot open file /.";
+  QTest::newRow("comma, just below it") << "a," << "a,";
+  QTest::newRow("empty") << "" << "";
+}
+
+void WindowTest::errorBoxText() {
+  QFETCH(QString, message);
+  QFETCH(QString, shown);
+  QCOMPARE(ErrorBoxText(message), shown);
+}
+
+void WindowTest::applicationTitle_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("title");
+  QTest::newRow("no extension") << "/opt/daljice/bin/Project1" << "Project1";
+  QTest::newRow("extension") << "/opt/daljice/Project1.exe" << "Project1";
+  QTest::newRow("dotted folder and name") << "/opt/v1.2/Pro.ject.1" << "Pro";
+}
+
+void WindowTest::applicationTitle() {
+  QFETCH(QString, path);
+  QFETCH(QString, title);
+  QCOMPARE(ApplicationTitle(path), title);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Qt's own dialogs, answered from the event loop that shows them
+
+namespace {
+
+// Waits, from inside the modal loop, until the active modal widget passes `ready`, then lets
+// `answer` close it. After ten seconds it rejects whatever is up, so a dialog that never gets
+// ready (or asks an unexpected question) fails the test instead of hanging it.
+class ModalAnswer {
+ public:
+  ModalAnswer(std::function<bool(QWidget*)> ready, std::function<void(QWidget*)> answer) {
+    clock_.start();
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, [this, ready, answer] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr) return;
+      if (ready(modal)) {
+        timer_.stop();
+        answer(modal);
+      } else if (clock_.hasExpired(10000)) {
+        timer_.stop();
+        timedOut = true;
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      }
+    });
+    timer_.start();
+  }
+  bool timedOut = false;
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+};
+
+QStringList ListedNames(QFileDialog* dialog) {
+  auto* list = dialog->findChild<QListView*>("listView");
+  QStringList names;
+  if (list == nullptr || list->model() == nullptr) return names;
+  for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+    names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+  }
+  return names;
+}
+
+// Types a name into the dialog's own name field (selectFile does not change it while the dialog is
+// up) and confirms.
+void Confirm(QWidget* modal, const QString& name) {
+  auto* dialog = qobject_cast<QFileDialog*>(modal);
+  dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
+  static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, which reads the name field
+}
+
+}  // namespace
+
+void WindowTest::qtDialogs() {
+  QTemporaryDir dir;
+  const QString writable = WriteBmp(dir, "writable.bmp", Blank(2, 2));
+  const QString readOnly = WriteBmp(dir, "readonly.bmp", Blank(2, 2));
+  WriteFile(dir, "other.txt", "x");
+  QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+  QWidget owner;
+  owner.show();
+  QtDialogs dialogs(&owner);
+  auto* open = owner.findChild<QFileDialog*>("OpenDialog1");
+  auto* save = owner.findChild<QFileDialog*>("SaveDialog1");
+  QVERIFY(open && save);
+  QCOMPARE(open->nameFilters(), QStringList{"Bitmap (*.bmp)"});
+  QVERIFY(open->testOption(QFileDialog::DontUseNativeDialog));
+  QVERIFY(save->testOption(QFileDialog::DontUseNativeDialog));
+
+  // Open: only writable bitmaps are listed; a name that does not exist is accepted.
+  QStringList listed;
+  {
+    ModalAnswer answer([](QWidget* m) { return ListedNames(qobject_cast<QFileDialog*>(m)).contains("writable.bmp"); },
+                       [&](QWidget* m) {
+                         listed = ListedNames(qobject_cast<QFileDialog*>(m));
+                         Confirm(m, dir.filePath("new.bmp"));
+                       });
+    QCOMPARE(dialogs.AskOpenFile(writable), std::optional<QString>(dir.filePath("new.bmp")));
+    QVERIFY(!answer.timedOut);
+  }
+  QVERIFY(!listed.contains("readonly.bmp"));
+  QVERIFY(!listed.contains("other.txt"));
+  {
+    ModalAnswer answer([](QWidget* m) { return qobject_cast<QFileDialog*>(m) != nullptr; },
+                       [](QWidget* m) { qobject_cast<QDialog*>(m)->reject(); });
+    QVERIFY(!dialogs.AskOpenFile(writable).has_value());
+    QVERIFY(!answer.timedOut);
+  }
+
+  // Save: starts in the home folder; every file is listed; an existing name is taken without a
+  // question (one would keep the dialog up until the answer times out).
+  {
+    QString startedIn;
+    ModalAnswer answer([](QWidget* m) { return qobject_cast<QFileDialog*>(m) != nullptr; },
+                       [&](QWidget* m) {
+                         startedIn = qobject_cast<QFileDialog*>(m)->directory().absolutePath();
+                         Confirm(m, dir.filePath("chosen.txt"));
+                       });
+    QCOMPARE(dialogs.AskSaveFile(""), std::optional<QString>(dir.filePath("chosen.txt")));
+    QVERIFY(!answer.timedOut);
+    QCOMPARE(startedIn, QDir::homePath());
+  }
+  {
+    ModalAnswer answer([](QWidget* m) { return ListedNames(qobject_cast<QFileDialog*>(m)).contains("other.txt"); },
+                       [&](QWidget* m) {
+                         listed = ListedNames(qobject_cast<QFileDialog*>(m));
+                         Confirm(m, dir.filePath("other.txt"));
+                       });
+    QCOMPARE(dialogs.AskSaveFile(dir.filePath("chosen.txt")), std::optional<QString>(dir.filePath("other.txt")));
+    QVERIFY(!answer.timedOut);
+  }
+  QVERIFY(listed.contains("readonly.bmp"));
+  QVERIFY(listed.contains("writable.bmp"));
+
+  // The error box: a stop icon, one OK button, the title and the text as given.
+  QMessageBox::Icon icon{};
+  QMessageBox::StandardButtons buttons{};
+  QString title, text;
+  {
+    ModalAnswer answer([](QWidget* m) { return qobject_cast<QMessageBox*>(m) != nullptr; },
+                       [&](QWidget* m) {
+                         auto* box = qobject_cast<QMessageBox*>(m);
+                         icon = box->icon();
+                         buttons = box->standardButtons();
+                         title = box->windowTitle();
+                         text = box->text();
+                         box->button(QMessageBox::Ok)->click();
+                       });
+    dialogs.ShowError("Project1", "Bitmap image is not valid.");
+    QVERIFY(!answer.timedOut);
+  }
+  QCOMPARE(icon, QMessageBox::Critical);
+  QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QCOMPARE(title, QString("Project1"));
+  QCOMPARE(text, QString("Bitmap image is not valid."));
+}
+
+}  // namespace daljice
+
+QTEST_MAIN(daljice::WindowTest)
+#include "WindowTest.moc"

@@ -1,0 +1,20 @@
+# The window's tests: Qt Test on the offscreen platform, so a plain ctest needs no display.
+if(Qt6Widgets_FOUND AND Qt6Test_FOUND)
+  add_executable(window_test WindowTest.cpp)
+  target_link_libraries(window_test PRIVATE daljice_window Qt6::Test)
+  set_target_properties(window_test PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME window_test COMMAND window_test)
+  set_tests_properties(window_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+
+  # Not a test: times a run in the window against the same run over MemoryWindow, as the command
+  # line does it. Build it by name: cmake --build <dir> --target window_bench
+  add_executable(window_bench EXCLUDE_FROM_ALL WindowBench.cpp)
+  target_link_libraries(window_bench PRIVATE daljice_window)
+  target_compile_definitions(window_bench PRIVATE DALJICE_SHARED_DIR="${DALJICE_SHARED_DIR}")
+  set_target_properties(window_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
+  # Not a test: screenshots of the window under Xvfb (see the file's head for the command).
+  add_executable(window_shot EXCLUDE_FROM_ALL WindowShot.cpp)
+  target_link_libraries(window_shot PRIVATE daljice_window Qt6::Test)
+  set_target_properties(window_shot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endif()
