@@ -4,6 +4,9 @@
 // the picture is not timed.
 //
 //   build/bin/daljice-bench --benchmark_filter=WholeRun/c_eight
+//
+// WholeRun and Pairs take the fast pair path, WholeRunExact and PairsExact the plain exact one;
+// ns_per_pair is the time divided by the run's pairs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -57,33 +60,65 @@ void Timed(benchmark::State& state, MemoryWindow& window, Stage&& stage) {
   benchmark::DoNotOptimize(window.memo2.size());
 }
 
-void WholeRun(benchmark::State& state, const std::string& name) {
+// Nanoseconds per pair of the run, as a plain number.
+void PerPair(benchmark::State& state, double seconds, long long iterations) {
+  const double pairs = Tables().pairs.Count();
+  if (pairs > 0 && iterations > 0) state.counters["ns_per_pair"] = seconds / iterations / pairs * 1e9;
+}
+
+// The whole run; the counters give each stage's mean milliseconds and the pairs that took the
+// exact transform on the fast path.
+void WholeRun(benchmark::State& state, const std::string& name, daljice::PairPath path) {
   const Picture& original = Pictures().at(name);
   MemoryWindow window(original);
+  daljice::StageTimings timings, sum;
+  daljice::RunOptions options;
+  options.pairs = path;
+  options.timings = &timings;
+  double seconds = 0;
+  long long iterations = 0;
   for (auto _ : state) {
     window.picture = original;
-    Timed(state, window, [&] { daljice::RecognitionRun(window, Tables()); });
+    const auto start = Clock::now();
+    daljice::RecognitionRun(window, Tables(), options);
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(elapsed);
+    seconds += elapsed;
+    ++iterations;
+    sum.scan += timings.scan, sum.pairs += timings.pairs, sum.frequency += timings.frequency;
+    sum.grouping += timings.grouping, sum.tracing += timings.tracing;
   }
+  const double ms = 1e3 / static_cast<double>(std::max<long long>(iterations, 1));
+  state.counters["scan_ms"] = sum.scan * ms;
+  state.counters["pairs_ms"] = sum.pairs * ms;
+  state.counters["freq_ms"] = sum.frequency * ms;
+  state.counters["trace_ms"] = (sum.grouping + sum.tracing) * ms;
   state.counters["pairs"] = Tables().pairs.Count();
-  state.counters["ns_per_pair"] = benchmark::Counter(
-      static_cast<double>(Tables().pairs.Count()) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
+  if (path == daljice::PairPath::Fast) state.counters["exact_pairs"] = static_cast<double>(Tables().deferred.exactPairs);
+  PerPair(state, seconds, iterations);
 }
 
 // One stage alone: `prepare` brings the tables and the picture to the stage's start (not timed).
 template <typename Prepare, typename Stage>
 void OneStage(benchmark::State& state, const std::string& name, const std::string& searchWidth,
-              Prepare prepare, Stage stage) {
+              Prepare prepare, Stage stage, daljice::PairPath path = daljice::PairPath::Fast) {
   const Picture& original = Pictures().at(name);
   MemoryWindow window(original);
   window.Field(daljice::Setting::SearchWidth) = searchWidth;
+  double seconds = 0;
+  long long iterations = 0;
   for (auto _ : state) {
     window.picture = original;
     RunContext run(window, Tables());
+    run.pairPath = path;
     prepare(run);
+    const auto start = Clock::now();
     Timed(state, window, [&] { stage(run); });
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    ++iterations;
   }
   state.counters["pairs"] = Tables().pairs.Count();
+  PerPair(state, seconds, iterations);
 }
 
 void StartRun(RunContext& run) {
@@ -104,12 +139,12 @@ void Register(const std::string& name) {
   auto add = [](const std::string& label, auto function) {
     return benchmark::RegisterBenchmark(label.c_str(), function)->UseManualTime()->Unit(benchmark::kMillisecond);
   };
-  add("WholeRun/" + name, [name](benchmark::State& s) { WholeRun(s, name); });
+  add("WholeRun/" + name, [name](benchmark::State& s) { WholeRun(s, name, daljice::PairPath::Fast); });
+  add("WholeRunExact/" + name, [name](benchmark::State& s) { WholeRun(s, name, daljice::PairPath::Exact); });
   add("Scan/" + name, [name](benchmark::State& s) { OneStage(s, name, "2", StartRun, daljice::CollectPoints); });
-  add("Pairs/" + name, [name](benchmark::State& s) {
-    OneStage(s, name, "2", ToPairs, daljice::BuildPairs);
-    s.counters["ns_per_pair"] = benchmark::Counter(Tables().pairs.Count() * 1e-9,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  add("Pairs/" + name, [name](benchmark::State& s) { OneStage(s, name, "2", ToPairs, daljice::BuildPairs); });
+  add("PairsExact/" + name, [name](benchmark::State& s) {
+    OneStage(s, name, "2", ToPairs, daljice::BuildPairs, daljice::PairPath::Exact);
   });
   add("Frequency/" + name, [name](benchmark::State& s) {
     OneStage(s, name, "2", ToFrequency, [](RunContext& run) { daljice::BuildFrequency(run), daljice::SelectPeaks(run); });

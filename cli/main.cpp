@@ -47,6 +47,8 @@ struct Options {
   std::string markedFile;
   std::string overlayFile;
   int jobs = 0;  // 0: one per core
+  bool exact = false;
+  bool timings = false;
 };
 
 // Where one picture's outputs go.
@@ -123,6 +125,17 @@ std::vector<daljice::OverlayLine> OverlayLinesOf(const daljice::WorkingTables& t
   return lines;
 }
 
+std::string TimingsText(const std::string& who, const daljice::StageTimings& t) {
+  char text[256];
+  const auto ms = [](double seconds) { return seconds * 1e3; };
+  std::snprintf(text, sizeof text,
+                "razpoznaj: %stimings: scan %.2f ms, pairs %.2f ms, frequency %.2f ms, grouping %.2f ms, "
+                "tracing %.2f ms, total %.2f ms\n",
+                who.c_str(), ms(t.scan), ms(t.pairs), ms(t.frequency), ms(t.grouping), ms(t.tracing),
+                ms(t.scan + t.pairs + t.frequency + t.grouping + t.tracing));
+  return text;
+}
+
 // Recognises one picture on a fresh window with the given tables. Nothing here throws: every
 // failure becomes the outcome's message.
 Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::WorkingTables& tables) {
@@ -155,12 +168,17 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
     if (!text.empty()) window.Field(info.setting) = text;
   }
   std::optional<std::string> runError;
+  daljice::StageTimings timings;
+  daljice::RunOptions runOptions;
+  runOptions.pairs = options.exact ? daljice::PairPath::Exact : daljice::PairPath::Fast;
+  runOptions.timings = &timings;
   try {
-    daljice::RecognitionRun(window, tables);
+    daljice::RecognitionRun(window, tables, runOptions);
   } catch (const daljice::Error& error) {
     runError = error.what();
     fail(error.what());
   }
+  if (options.timings) outcome.err += TimingsText(who, timings);
 
   if (options.json) {
     nlohmann::json result = ResultJson(job, window, tables);
@@ -322,6 +340,10 @@ int main(int argc, char** argv) {
                  "Also write the original picture with the averaged lines in grey and the listed "
                  "segments in green (with several pictures: a folder receiving <picture name>.bmp)")
       ->type_name("FILE.bmp");
+  app.add_flag("--exact", options.exact,
+               "Compute every pair with the plain extended-precision transform instead of the fast "
+               "path (same results, many times slower; for checking)");
+  app.add_flag("--timings", options.timings, "Print the time of each stage to stderr");
   app.add_option("-j,--jobs", options.jobs, "Recognise this many pictures at once (default: one per core)")
       ->type_name("N")
       ->check(CLI::PositiveNumber);

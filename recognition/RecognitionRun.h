@@ -19,6 +19,26 @@
 
 namespace daljice {
 
+// Seconds spent in each stage of one run, wall clock. Grouping includes the coefficient list;
+// frequency includes the peak selection.
+struct StageTimings {
+  double scan = 0;
+  double pairs = 0;
+  double frequency = 0;
+  double grouping = 0;
+  double tracing = 0;
+};
+
+struct RunOptions {
+  // Exact is the plain reference computation; Fast gives the same visible results and frequency
+  // table, but leaves PairTable's records unfilled (only its count is kept). A run started inside
+  // another run's event pump always takes the exact path.
+  PairPath pairs = PairPath::Fast;
+  StageTimings* timings = nullptr;  // filled, stage by stage, when given
+};
+
+void RecognitionRun(RunWindow& window, WorkingTables& tables, const RunOptions& options);
+// The run with the default options: the fast pair path, no timings.
 void RecognitionRun(RunWindow& window, WorkingTables& tables);
 
 }  // namespace daljice

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "recognition/FastPairs.h"
 #include "recognition/PairTransform.h"
 
 namespace daljice {
@@ -35,9 +36,23 @@ inline void ScanPixel(RunContext& run, Colour colour, int x, int y) {
   run.ShowLabel1(run.tables.points.Count());
 }
 
+// The first black pixel of row[from..width), or width when there is none; blocks of 16 pixels are
+// tested at once.
+int FindBlack(const Colour* row, int from, int width) {
+  int x = from;
+  for (; x + 16 <= width; x += 16) {
+    unsigned any = 0;
+    for (int i = 0; i < 16; ++i) any |= row[x + i] == kBlack ? 1u : 0u;
+    if (any != 0) break;
+  }
+  while (x < width && row[x] != kBlack) ++x;
+  return x;
+}
+
 }  // namespace
 
 void CollectPoints(RunContext& run) {
+  ++run.tables.generation;
   PictureSurface& surface = run.window.Surface();
   const int height = surface.Height();
   const int width = surface.Width();
@@ -48,11 +63,21 @@ void CollectPoints(RunContext& run) {
       // The common case: the picture is the one the scan started on, so its row can be walked
       // directly. Painting before collecting keeps the pixel red even if the point list is full.
       Colour* row = picture.Row(y);
-      if (width > 0) surface.Damage(0, y, width - 1, y);
-      for (int x = 0; x < width; ++x) {
-        const Colour colour = row[x];
-        row[x] = kScanRed;
-        ScanPixel(run, colour, x, y);
+      if (width == 0) continue;
+      surface.Damage(0, y, width - 1, y);
+      // The first pixel as the general case (it shows the count even when it is no point); after
+      // it, Label1 already shows the count, so only black pixels can change it and the pixels
+      // between them are painted in runs.
+      const Colour first = row[0];
+      row[0] = kScanRed;
+      ScanPixel(run, first, 0, y);
+      for (int x = 1; x < width;) {
+        const int black = FindBlack(row, x, width);
+        std::fill(row + x, row + black, kScanRed);
+        if (black == width) break;
+        row[black] = kScanRed;
+        ScanPixel(run, kBlack, black, y);
+        x = black + 1;
       }
     } else {
       // The picture was replaced inside an event pump: go on pixel by pixel over whatever is shown.
@@ -68,30 +93,132 @@ void CollectPoints(RunContext& run) {
 // ---------------------------------------------------------------------------------------------
 // Pair transform
 
-void BuildPairs(RunContext& run) {
+namespace {
+
+// Appends a real record to PairTable, keeping the virtual records of a fast stage behind it.
+void AppendRecord(WorkingTables& tables, const PairRecord& record) {
+  tables.pairs.Append(record);
+  if (tables.pairs.Count() >= tables.deferred.firstVirtual) tables.deferred.firstVirtual = tables.pairs.Count() + 1;
+}
+
+void AppendPairsOf(RunContext& run, int a, int n) {
   auto& points = run.tables.points;
-  auto& pairs = run.tables.pairs;
-  PictureSurface& surface = run.window.Surface();
-  pairs.Clear();
-  const int n = points.Count();
+  const Point first = points[a];
+  for (int b = a + 1; b <= n; ++b) AppendRecord(run.tables, TransformPair(first, points[b]));
+}
+
+// The plain loop over the first points from..n - 1.
+void FormPairsExactly(RunContext& run, PictureSurface& surface, int from, int n) {
+  auto& points = run.tables.points;
+  for (int a = from; a <= n - 1; ++a) {
+    surface.SetPixel(points[a].x, points[a].y, kPointYellow);
+    run.ShowLabel2(run.tables.pairs.Count());
+    run.window.PumpEvents();
+    AppendPairsOf(run, a, n);
+  }
+}
+
+// The fast stage: counts every pair's cell for the frequency stage, then takes each first point's
+// visible steps in the plain order. Returns false, before any visible step, when the points lie
+// beyond the fast path's limit or an offset falls outside the table; the plain loop then runs.
+//
+// Counting ahead is invisible: at each pump the picture holds the same marks, the labels the same
+// texts, and PairTable the same count as after the plain loop's steps. Only a run started inside a
+// pump could see further, and it zeroes every table it reads; it is noticed by the tables'
+// generation, and the stage then goes on exactly as the plain loop does from that point.
+bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp, int n) {
+  WorkingTables& tables = run.tables;
+  DeferredPairs& deferred = tables.deferred;
+  auto& points = tables.points;
+  deferred.countsReady = false;
+  if (n < 2 || !FastPairsCover(&points[1], n)) return false;
+  const int reach = tables.frequency.Reach();
+  deferred.counts.Prepare(reach);
+  for (FrequencyTable& spare : deferred.spares) spare.Prepare(reach);
+  std::fill(std::begin(deferred.totals), std::end(deferred.totals), 0);
+  const PairCountResult counted = CountPairCells(&points[1], n, deferred.counts, deferred.spares, deferred.totals);
+  if (!counted.inReach) return false;
+  deferred.exactPairs = counted.exactPairs;
+  std::copy(&points[1], &points[1] + n, deferred.points.get());
+  deferred.pointCount = n;
+  deferred.firstVirtual = 1;
+
+  int formed = 0;
   for (int a = 1; a <= n - 1; ++a) {
     surface.SetPixel(points[a].x, points[a].y, kPointYellow);
-    run.ShowLabel2(pairs.Count());
+    tables.pairs.SetCount(formed);
+    run.ShowLabel2(formed);
     run.window.PumpEvents();
-    const Point first = points[a];
-    for (int b = a + 1; b <= n; ++b) pairs.Append(TransformPair(first, points[b]));
+    if (tables.generation != stamp) {
+      // Another run worked on the tables inside the pump; from here on the plain loop decides,
+      // over whatever the tables now hold.
+      AppendPairsOf(run, a, n);
+      FormPairsExactly(run, surface, a + 1, n);
+      return true;
+    }
+    formed += n - a;
   }
+  tables.pairs.SetCount(formed);
+  deferred.countsReady = true;
+  deferred.generation = stamp;
+  deferred.pairCount = formed;
+  return true;
+}
+
+// Reads PairTable's records 1..m in order as the plain path stored them: real records as they are,
+// virtual ones recomputed from the point list they were formed from.
+class RecordCells {
+ public:
+  explicit RecordCells(const WorkingTables& tables) : tables_(tables) {}
+
+  Cell At(int k) {
+    if (k < tables_.deferred.firstVirtual) return CellOf(tables_.pairs[k]);
+    const DeferredPairs& deferred = tables_.deferred;
+    const int n = deferred.pointCount;
+    if (k == index_ + 1 && index_ > 0) {
+      if (++second_ == n) second_ = ++first_ + 1;
+    } else {
+      // Find the k-th pair from the start: first point i (0-based) has n - 1 - i pairs.
+      first_ = 0;
+      int before = 0;
+      while (before + (n - 1 - first_) < k) before += n - 1 - first_++;
+      second_ = first_ + 1 + (k - before - 1);
+    }
+    index_ = k;
+    Cell cell;
+    FastCells(deferred.points[static_cast<std::size_t>(first_)], &deferred.points[static_cast<std::size_t>(second_)],
+              1, &cell);
+    return cell;
+  }
+
+ private:
+  const WorkingTables& tables_;
+  int index_ = 0, first_ = 0, second_ = 0;
+};
+
+}  // namespace
+
+void BuildPairs(RunContext& run) {
+  WorkingTables& tables = run.tables;
+  const std::uint64_t stamp = ++tables.generation;
+  PictureSurface& surface = run.window.Surface();
+  tables.pairs.Clear();
+  const int n = tables.points.Count();
+  if (run.pairPath == PairPath::Fast && FormPairsFast(run, surface, stamp, n)) return;
+  FormPairsExactly(run, surface, 1, n);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Frequency table and peak selection
 
-void BuildFrequency(RunContext& run) {
+namespace {
+
+// The plain counting loop over the records from..m.
+void CountRecords(RunContext& run, int from, int m) {
   auto& tables = run.tables;
-  tables.frequency.Clear();
-  const int m = tables.pairs.Count();
-  for (int k = 1; k <= m; ++k) {
-    const Cell cell = CellOf(tables.pairs[k]);
+  RecordCells records(tables);
+  for (int k = from; k <= m; ++k) {
+    const Cell cell = records.At(k);
     if (!tables.frequency.HoldsOffset(cell.offset)) {
       // Cannot happen: the reach covers every offset the picture allows. Refuse rather than write
       // outside the table.
@@ -106,8 +233,59 @@ void BuildFrequency(RunContext& run) {
   }
 }
 
+// The counts prepared by the fast pair stage stand for all m pairs; a pump at pair k that stops the
+// run must leave only the first k counted, as the plain loop would.
+void KeepOnlyCountedBefore(RunContext& run, int k) {
+  auto& tables = run.tables;
+  for (int g = 0; g < kInclinations; ++g) tables.angleTotals[g] -= tables.deferred.totals[g];
+  tables.frequency.Clear();
+  RecordCells records(tables);
+  for (int j = 1; j <= k; ++j) {
+    const Cell cell = records.At(j);
+    ++tables.frequency.At(cell.offset, cell.inclination);
+    ++tables.angleTotals[cell.inclination];
+  }
+}
+
+}  // namespace
+
+void BuildFrequency(RunContext& run) {
+  auto& tables = run.tables;
+  const std::uint64_t previous = tables.generation;
+  const std::uint64_t stamp = ++tables.generation;
+  tables.frequency.Clear();
+  const int m = tables.pairs.Count();
+  DeferredPairs& deferred = tables.deferred;
+  const bool prepared = deferred.countsReady && deferred.generation == previous && deferred.pairCount == m &&
+                        deferred.counts.Reach() == tables.frequency.Reach();
+  deferred.countsReady = false;
+  if (!prepared) {
+    CountRecords(run, 1, m);
+    return;
+  }
+  // The frequency table is zero; the prepared counts are what the loop would add to it.
+  tables.frequency.Swap(deferred.counts);
+  for (int g = 0; g < kInclinations; ++g) tables.angleTotals[g] += deferred.totals[g];
+  for (int k = 1000; k <= m; k += 1000) {
+    try {
+      run.window.PumpEvents();
+    } catch (...) {
+      if (tables.generation == stamp) KeepOnlyCountedBefore(run, k);
+      throw;
+    }
+    if (tables.generation != stamp) {
+      // Another run reset the tables inside the pump: count the remaining records over them.
+      run.ShowLabel1(k);
+      CountRecords(run, k + 1, m);
+      return;
+    }
+    run.ShowLabel1(k);
+  }
+}
+
 void SelectPeaks(RunContext& run) {
   auto& tables = run.tables;
+  ++tables.generation;
   const Extended mean = Stored(static_cast<Extended>(tables.pairs.Count()) * kOneOver180);
   const Extended angleFactor = Stored(run.ReadSetting(Setting::AngleFactor) * kOneHundredth);
   const Extended angleThreshold = mean * angleFactor;
@@ -143,6 +321,7 @@ std::string CoefficientText(const Line& line) {
 }  // namespace
 
 void GroupCandidates(RunContext& run) {
+  ++run.tables.generation;
   auto& candidates = run.tables.candidates;
   auto& lines = run.tables.lines;
   lines.Clear();

@@ -8,6 +8,16 @@
 
 namespace daljice {
 
+// How the pair stage computes the pairs' cells. Both give the same cells, counters, labels, marks
+// and event pumps; they differ in speed and in what PairTable holds afterwards:
+//  - Exact: every pair through TransformPair, each record stored in PairTable; the frequency
+//    stage counts the records with CellOf. The reference.
+//  - Fast: every pair's cell from exact integer ratios with a rigorous bound, TransformPair only
+//    where the bound does not decide; the counts go to the frequency stage directly, and PairTable
+//    keeps its count but not its records (see DeferredPairs in Tables.h). Used for point lists
+//    within kFastCoordinateLimit, and never by a run started inside another run's event pump.
+enum class PairPath { Exact, Fast };
+
 // What the stages of one run share: the front end, the tables, and the counters' last texts.
 class RunContext {
  public:
@@ -15,6 +25,7 @@ class RunContext {
 
   RunWindow& window;
   WorkingTables& tables;
+  PairPath pairPath = PairPath::Fast;
 
   int ReadSetting(Setting setting);
   // Set Label1 / Label2 to the decimal text of a count, calling the front end only on a change.
@@ -32,9 +43,13 @@ void CollectPoints(RunContext& run);
 
 // Forms every pair of collected points in the pair table. Paints each first point yellow (the last
 // point never is one), shows in Label2 the pairs formed before it, and pumps events.
+// With PairPath::Fast the cells of all pairs are counted first, for the frequency stage, and the
+// per-point steps (paint, label, pump) follow in the same order as the plain loop gives them;
+// nothing of the tables that a front end can observe differs at any pump.
 void BuildPairs(RunContext& run);
 
-// Counts the pairs by cell; pumps events and shows the count in Label1 every 1000 pairs.
+// Counts the pairs by cell; pumps events and shows the count in Label1 every 1000 pairs. After a
+// fast pair stage it takes the prepared counts and only repeats the pumps and labels.
 void BuildFrequency(RunContext& run);
 
 // Selects the inclinations whose totals exceed mean * AngleFactor%, then within them the offset

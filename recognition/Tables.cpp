@@ -1,6 +1,8 @@
 #include "recognition/Tables.h"
 
 #include <algorithm>
+#include <thread>
+#include <utility>
 
 namespace daljice {
 
@@ -21,7 +23,34 @@ void FrequencyTable::Prepare(long long reach) {
 }
 
 void FrequencyTable::Clear() {
-  std::fill_n(cells_.begin(), static_cast<std::size_t>(2 * reach_ + 1) * kInclinations, 0);
+  // Outside the dirty span every counter is already 0, whatever the reach was when it was written.
+  if (dirtyBegin_ < dirtyEnd_) std::fill(cells_.begin() + dirtyBegin_, cells_.begin() + dirtyEnd_, 0);
+  dirtyBegin_ = SIZE_MAX;
+  dirtyEnd_ = 0;
+}
+
+void FrequencyTable::AddAndClear(FrequencyTable& other) {
+  if (other.reach_ != reach_) throw Error("Frequency tables of different reach");
+  if (other.dirtyBegin_ >= other.dirtyEnd_) return;
+  const std::size_t begin = other.dirtyBegin_, end = other.dirtyEnd_;
+  for (std::size_t i = begin; i < end; ++i) cells_[i] += other.cells_[i];
+  MarkDirtySpan(begin, end);
+  other.Clear();
+}
+
+void FrequencyTable::Swap(FrequencyTable& other) {
+  if (other.reach_ != reach_) throw Error("Frequency tables of different reach");
+  cells_.swap(other.cells_);
+  std::swap(dirtyBegin_, other.dirtyBegin_);
+  std::swap(dirtyEnd_, other.dirtyEnd_);
+}
+
+DeferredPairs::DeferredPairs() : points(std::make_unique<Point[]>(kMaxPoints)) {
+  // Each further core counts into its own table; more than eight threads would gain little on
+  // 2 million pairs and cost 2.9 MB each.
+  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned further = std::clamp(cores, 1u, 8u) - 1;
+  spares.resize(further);
 }
 
 WorkingTables::WorkingTables()

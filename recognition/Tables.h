@@ -3,6 +3,7 @@
 // (WorkingTables lives as long as its front end), reused by every run, and never grow while a run
 // is under way. Lists are indexed from 1, as their counts are; a write past a capacity is refused
 // with a daljice::Error naming the limit, keeping what was stored before.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,12 @@ class FixedList {
   const T& operator[](int i) const { return items_[static_cast<std::size_t>(i - 1)]; }
   T& operator[](int i) { return items_[static_cast<std::size_t>(i - 1)]; }
   void Clear() { count_ = 0; }
+  // Takes the first `count` items as filled by their owner without Append (the pair table of the
+  // fast path, whose records nothing reads); count must be within the capacity.
+  void SetCount(int count) {
+    if (count < 0 || count > capacity_) throw Error(overflowMessage_);
+    count_ = count;
+  }
   // Throws the overflow message when full.
   void Append(const T& item) {
     if (count_ == capacity_) throw Error(overflowMessage_);
@@ -77,6 +84,10 @@ inline constexpr int kMinOffsetReach = 2000;
 // Counters by offset o (rows -Reach()..Reach()) and inclination g (columns 0..180), in one block.
 // The reach is at least 2000 and is widened, when a run starts, to cover every offset its picture
 // can produce: no offset can exceed width + height - 2 in magnitude.
+//
+// The table remembers which span of its block may hold non-zero counters (every write through the
+// non-const At() or MarkDirty() widens it), so Clear() zeroes only that span: a run that counted
+// pairs of a few offsets clears only their rows, and a second Clear() costs nothing.
 class FrequencyTable {
  public:
   FrequencyTable();
@@ -84,7 +95,11 @@ class FrequencyTable {
   int Reach() const { return reach_; }
   bool HoldsOffset(long long offset) const { return offset >= -reach_ && offset <= reach_; }
   // o must satisfy HoldsOffset, 0 <= g <= 180.
-  std::int32_t& At(int offset, int inclination) { return cells_[Index(offset, inclination)]; }
+  std::int32_t& At(int offset, int inclination) {
+    const std::size_t index = Index(offset, inclination);
+    MarkDirtySpan(index, index + 1);
+    return cells_[index];
+  }
   std::int32_t At(int offset, int inclination) const { return cells_[Index(offset, inclination)]; }
 
   // Makes the reach max(2000, reach) and zeroes the counters. Allocates only when the block must
@@ -93,12 +108,61 @@ class FrequencyTable {
   // Zeroes every counter within the reach.
   void Clear();
 
+  // Bulk access for counting loops: row r = offset + Reach() starts at Row(r) and holds
+  // kInclinations counters. A loop that writes through it reports the rows it touched.
+  std::int32_t* Row(int row) { return cells_.data() + static_cast<std::size_t>(row) * kInclinations; }
+  void MarkDirtyRows(int firstRow, int lastRow) {
+    if (firstRow > lastRow) return;
+    MarkDirtySpan(static_cast<std::size_t>(firstRow) * kInclinations,
+                  static_cast<std::size_t>(lastRow + 1) * kInclinations);
+  }
+  // Adds the counters of `other` (of the same reach) to this table and zeroes them in `other`.
+  void AddAndClear(FrequencyTable& other);
+  // Exchanges the contents of two tables of the same reach.
+  void Swap(FrequencyTable& other);
+
  private:
   std::size_t Index(int offset, int inclination) const {
     return static_cast<std::size_t>(offset + reach_) * kInclinations + static_cast<std::size_t>(inclination);
   }
+  void MarkDirtySpan(std::size_t begin, std::size_t end) {
+    if (begin < dirtyBegin_) dirtyBegin_ = begin;
+    if (end > dirtyEnd_) dirtyEnd_ = end;
+  }
   int reach_ = kMinOffsetReach;
   std::vector<std::int32_t> cells_;
+  // Every counter outside [dirtyBegin_, dirtyEnd_) is 0; the span is empty when begin >= end.
+  std::size_t dirtyBegin_ = SIZE_MAX, dirtyEnd_ = 0;
+};
+
+// What the fast pair path leaves behind instead of filling PairTable (see BuildPairs).
+//
+// Its pair records are "virtual": record k of PairTable, for k >= firstVirtual, is the k-th pair
+// (in the order of the plain loop) of the point list as it was when the stage ran, kept in
+// `points`; records below firstVirtual are real. An exact pair stage that runs afterwards (for
+// instance a second run started inside an event pump) writes real records and moves firstVirtual
+// past them, so that reading a record always gives what the plain path would have stored there.
+// Nothing of the run's visible results reads the records; the frequency stage either takes the
+// counts prepared here or recomputes a virtual record's cell.
+struct DeferredPairs {
+  DeferredPairs();
+
+  int firstVirtual = INT32_MAX;  // no virtual records
+  int pointCount = 0;
+  std::unique_ptr<Point[]> points;  // the point list the virtual records were formed from
+
+  // The counts of every pair, prepared for the frequency stage. Valid only while the tables have
+  // not been touched by another stage since (generation), and for exactly `pairCount` pairs.
+  bool countsReady = false;
+  std::uint64_t generation = 0;
+  int pairCount = 0;
+  FrequencyTable counts;
+  std::int32_t totals[kInclinations] = {};
+  // One table per further thread of the fast pair stage (one per core beyond the first), all
+  // zero between uses.
+  std::vector<FrequencyTable> spares;
+
+  long long exactPairs = 0;  // pairs of the last fast stage that took the exact transform
 };
 
 struct WorkingTables {
@@ -111,6 +175,12 @@ struct WorkingTables {
   FixedList<int> selectedAngles;      // SelectedAngles
   FixedList<Cell> candidates;         // CandidateList, by inclination then offset
   FixedList<Line> lines;              // LineList, in the order of their seeds
+
+  // Bumped by every run and every stage that writes the tables, so that a stage can tell whether
+  // an event pump ran another run (or stage) on these tables in the meantime.
+  std::uint64_t generation = 0;
+  int activeRuns = 0;  // runs under way on these tables; a run started inside a pump sees 1 or more
+  DeferredPairs deferred;
 };
 
 }  // namespace daljice

@@ -182,6 +182,14 @@ TEST_F(Razpoznaj, BatchKeepsTheOrderAndReportsEachFailure) {
   EXPECT_EQ(objects[2]["label2"], "26105");  // a fresh window for every picture
 }
 
+TEST_F(Razpoznaj, ExactPathGivesTheSameResultsAndTimingsGoToStderr) {
+  const Result fast = Run("--json --timings");
+  const Result exact = Run("--json --exact");
+  EXPECT_EQ(fast.out, exact.out);
+  EXPECT_NE(fast.err.find("timings: scan "), std::string::npos) << fast.err;
+  EXPECT_EQ(exact.err, "");
+}
+
 TEST_F(Razpoznaj, HelpNamesEverySettingWithItsDefault) {
   const Result r = Run("--help");
   EXPECT_EQ(r.status, 0);

@@ -1,0 +1,404 @@
+// The fast pair path against the plain exact computation: pair by pair, and over whole runs on
+// random and hand-made pictures, comparing everything a run shows or leaves in its tables.
+//
+// The long version (more random pairs and pictures) runs with DALJICE_LONG_DIFFERENTIAL=1.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TestPictures.h"
+#include "recognition/FastPairs.h"
+#include "recognition/MemoryWindow.h"
+#include "recognition/PairTransform.h"
+#include "recognition/RecognitionRun.h"
+#include "surface/BmpFile.h"
+
+namespace daljice {
+namespace {
+
+using namespace testing_pictures;
+
+bool LongVersion() {
+  const char* flag = std::getenv("DALJICE_LONG_DIFFERENTIAL");
+  return flag != nullptr && std::string(flag) == "1";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pair by pair
+
+// Compares FastCells for first point a against every point of `rest` (all after a in scan order)
+// with the exact cell; returns the number of pairs that took the exact transform.
+int ExpectSameCells(Point a, const std::vector<Point>& rest) {
+  std::vector<Cell> fast(rest.size());
+  const int exact = FastCells(a, rest.data(), static_cast<int>(rest.size()), fast.data());
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const Cell expected = CellOf(TransformPair(a, rest[i]));
+    EXPECT_EQ(fast[i], expected) << "(" << a.x << ", " << a.y << ") - (" << rest[i].x << ", " << rest[i].y << ")";
+    if (fast[i] != expected) return exact;  // one report per first point is enough
+  }
+  return exact;
+}
+
+bool InScanOrder(Point a, Point b) { return a.y < b.y || (a.y == b.y && a.x < b.x); }
+
+// Second points for a first point, in scan order, each produced by `make` (false: skip).
+std::vector<Point> After(Point a, int count, const std::function<bool(int, Point&)>& make) {
+  std::vector<Point> rest;
+  for (int i = 0; i < count; ++i) {
+    Point b;
+    if (make(i, b) && b.x >= 0 && b.y >= 0 && b.x <= kFastCoordinateLimit && b.y <= kFastCoordinateLimit &&
+        InScanOrder(a, b)) {
+      rest.push_back(b);
+    }
+  }
+  return rest;
+}
+
+TEST(FastCells, MatchTheExactCellsOfRandomPairs) {
+  std::mt19937 random(20240601);
+  const int firstPoints = LongVersion() ? 20000 : 1500;
+  long long pairs = 0, exact = 0;
+  for (int f = 0; f < firstPoints; ++f) {
+    // Mostly picture-sized coordinates, some up to the limit.
+    const int span = f % 10 == 0 ? kFastCoordinateLimit + 1 : 1001;
+    std::uniform_int_distribution<int> coordinate(0, span - 1);
+    const Point a{coordinate(random), coordinate(random)};
+    const std::vector<Point> rest = After(a, 400, [&](int, Point& b) {
+      b = {coordinate(random), coordinate(random)};
+      return true;
+    });
+    pairs += static_cast<long long>(rest.size());
+    exact += ExpectSameCells(a, rest);
+  }
+  RecordProperty("pairs", std::to_string(pairs));
+  RecordProperty("exact_pairs", std::to_string(exact));
+  std::printf("random pairs: %lld, exact transforms: %lld (%.3f%%)\n", pairs, exact, 100.0 * exact / pairs);
+}
+
+// The families whose cell the fast path fixes or shares, and the exact half-pixel crossings that
+// it must leave to the exact transform.
+struct Family {
+  const char* name;
+  std::function<bool(Point a, int i, Point& b)> second;
+};
+
+class FastCellFamilies : public testing::TestWithParam<Family> {};
+
+TEST_P(FastCellFamilies, MatchTheExactCells) {
+  const Family& family = GetParam();
+  std::mt19937 random(7);
+  const int step = LongVersion() ? 3 : 37;
+  for (int xa = 0; xa <= 1000; xa += step) {
+    for (int ya = 0; ya <= 1000; ya += step) {
+      const Point a{xa, ya};
+      ExpectSameCells(a, After(a, 300, [&](int i, Point& b) { return family.second(a, i, b); }));
+    }
+  }
+  // And the corners of the coordinate range.
+  for (const Point a : {Point{kFastCoordinateLimit, 0}, Point{0, 0}, Point{kFastCoordinateLimit, kFastCoordinateLimit - 1}}) {
+    ExpectSameCells(a, After(a, 300, [&](int i, Point& b) { return family.second(a, i, b); }));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, FastCellFamilies,
+    testing::Values(
+        Family{"Vertical", [](Point a, int i, Point& b) { b = {a.x, a.y + 1 + i * 13}; return true; }},
+        Family{"Horizontal", [](Point a, int i, Point& b) { b = {a.x + 1 + i * 13, a.y}; return true; }},
+        Family{"FallingDiagonal", [](Point a, int i, Point& b) { b = {a.x - 1 - i * 3, a.y + 1 + i * 3}; return true; }},
+        Family{"RisingDiagonal", [](Point a, int i, Point& b) { b = {a.x + 1 + i * 3, a.y + 1 + i * 3}; return true; }},
+        Family{"NearlyVertical", [](Point a, int i, Point& b) { b = {a.x + (i % 2 ? 1 : -1), a.y + 1 + i * 13}; return true; }},
+        Family{"NearlyHorizontal", [](Point a, int i, Point& b) { b = {a.x + (i % 2 ? 1 : -1) * (1 + i * 13), a.y + 1}; return true; }},
+        // u = C / dx is exactly k + 1/2: dx even and C = dx * (k + 1/2). Built from the line through
+        // a with direction (2p, q), q odd: the crossing with column 0 is then often a half.
+        Family{"HalfPixelCrossings",
+               [](Point a, int i, Point& b) {
+                 const int p = 1 + i % 17, q = 1 + 2 * (i % 23);
+                 b = {a.x - 2 * p, a.y + q};
+                 const long long c = static_cast<long long>(a.y) * (a.x - b.x) - static_cast<long long>(a.x) * (a.y - b.y);
+                 return (2 * c) % (a.x - b.x) == 0 && ((2 * c) / (a.x - b.x)) % 2 != 0;
+               }},
+        // Lines through the origin: u = v = 0.
+        Family{"ThroughTheOrigin",
+               [](Point a, int i, Point& b) {
+                 const int k = 2 + i;
+                 b = {a.x * k, a.y * k};
+                 return a.x + a.y > 0;
+               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Whole runs
+
+// Everything a run shows at its pumps and leaves behind.
+struct Observed {
+  std::vector<std::string> pumps;  // caption, labels and the painted box with its pixels, per pump
+  MemoryWindow* window = nullptr;
+};
+
+std::string PumpState(MemoryWindow& window) {
+  std::string state = window.caption + "|" + window.label1 + "|" + window.label2;
+  const PixelRect box = window.surface.TakeDamage();
+  if (!box.Empty()) {
+    unsigned long long hash = 1469598103934665603ull;
+    for (int y = box.top; y <= box.bottom; ++y) {
+      for (int x = box.left; x <= box.right; ++x) hash = (hash ^ window.picture.At(x, y)) * 1099511628211ull;
+    }
+    state += "|" + std::to_string(box.left) + "," + std::to_string(box.top) + "," + std::to_string(box.right) +
+             "," + std::to_string(box.bottom) + ":" + std::to_string(hash);
+  }
+  return state;
+}
+
+struct RunResult {
+  std::vector<std::string> pumps;
+  MemoryWindow* window;
+  WorkingTables* tables;
+};
+
+void ExpectSameRuns(const Picture& picture, const std::string& what) {
+  auto runWith = [&](PairPath path, MemoryWindow& window, WorkingTables& tables, std::vector<std::string>& pumps) {
+    window.onPump = [&] { pumps.push_back(PumpState(window)); };
+    RunOptions options;
+    options.pairs = path;
+    RecognitionRun(window, tables, options);
+  };
+  MemoryWindow exactWindow(picture), fastWindow(picture);
+  auto exactTables = std::make_unique<WorkingTables>();
+  auto fastTables = std::make_unique<WorkingTables>();
+  std::vector<std::string> exactPumps, fastPumps;
+  runWith(PairPath::Exact, exactWindow, *exactTables, exactPumps);
+  runWith(PairPath::Fast, fastWindow, *fastTables, fastPumps);
+
+  SCOPED_TRACE(what);
+  EXPECT_EQ(fastWindow.pumps, exactWindow.pumps);
+  EXPECT_EQ(fastPumps, exactPumps);
+  EXPECT_EQ(fastWindow.caption, exactWindow.caption);
+  EXPECT_EQ(fastWindow.label1, exactWindow.label1);
+  EXPECT_EQ(fastWindow.label2, exactWindow.label2);
+  EXPECT_EQ(fastWindow.memo1, exactWindow.memo1);
+  EXPECT_EQ(fastWindow.memo2, exactWindow.memo2);
+  EXPECT_EQ(fastWindow.segments, exactWindow.segments);
+  EXPECT_TRUE(fastWindow.picture == exactWindow.picture);
+  const WorkingTables& e = *exactTables;
+  const WorkingTables& f = *fastTables;
+  EXPECT_EQ(f.points.Count(), e.points.Count());
+  EXPECT_EQ(f.pairs.Count(), e.pairs.Count());
+  ASSERT_EQ(f.frequency.Reach(), e.frequency.Reach());
+  int differing = 0;
+  for (int o = -e.frequency.Reach(); o <= e.frequency.Reach(); ++o) {
+    for (int g = 0; g < kInclinations; ++g) differing += f.frequency.At(o, g) != e.frequency.At(o, g) ? 1 : 0;
+  }
+  EXPECT_EQ(differing, 0) << "cells of the frequency table differ";
+  EXPECT_TRUE(std::equal(std::begin(f.angleTotals), std::end(f.angleTotals), std::begin(e.angleTotals)));
+  ASSERT_EQ(f.selectedAngles.Count(), e.selectedAngles.Count());
+  for (int i = 1; i <= e.selectedAngles.Count(); ++i) EXPECT_EQ(f.selectedAngles[i], e.selectedAngles[i]);
+  ASSERT_EQ(f.candidates.Count(), e.candidates.Count());
+  for (int i = 1; i <= e.candidates.Count(); ++i) EXPECT_EQ(f.candidates[i], e.candidates[i]);
+  ASSERT_EQ(f.lines.Count(), e.lines.Count());
+  for (int i = 1; i <= e.lines.Count(); ++i) {
+    EXPECT_EQ(f.lines[i].a, e.lines[i].a);
+    EXPECT_EQ(f.lines[i].b, e.lines[i].b);
+    EXPECT_EQ(f.lines[i].votes, e.lines[i].votes);
+  }
+}
+
+// Random segments plus noise: some exactly at 45 degrees, some vertical or horizontal, some with
+// offsets on half pixels (slopes p/q with q even), then isolated noise pixels.
+Picture RandomPicture(std::mt19937& random, int width, int height, int maxPoints) {
+  Picture picture(width, height);
+  int black = 0;
+  auto paint = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= width || y >= height || black >= maxPoints) return;
+    if (picture.At(x, y) != kBlack) ++black;
+    picture.At(x, y) = kBlack;
+  };
+  std::uniform_int_distribution<int> kind(0, 5);
+  const int segments = std::uniform_int_distribution<int>(1, 8)(random);
+  for (int s = 0; s < segments; ++s) {
+    const int x0 = std::uniform_int_distribution<int>(0, width - 1)(random);
+    const int y0 = std::uniform_int_distribution<int>(0, height - 1)(random);
+    const int length = std::uniform_int_distribution<int>(5, std::max(6, maxPoints / segments))(random);
+    int p = 0, q = 0;
+    switch (kind(random)) {
+      case 0: p = 1, q = 1; break;    // rising diagonal on screen
+      case 1: p = -1, q = 1; break;   // falling diagonal
+      case 2: p = 0, q = 1; break;    // vertical
+      case 3: p = 1, q = 0; break;    // horizontal
+      case 4: p = std::uniform_int_distribution<int>(1, 5)(random), q = 2 * std::uniform_int_distribution<int>(1, 4)(random); break;
+      default: p = std::uniform_int_distribution<int>(-9, 9)(random), q = std::uniform_int_distribution<int>(1, 9)(random);
+    }
+    const int steps = std::max({std::abs(p), std::abs(q), 1});
+    for (int t = 0; t < length; ++t) paint(x0 + p * t / steps, y0 + q * t / steps);
+  }
+  const int noise = std::uniform_int_distribution<int>(0, std::max(0, maxPoints - black) / 4)(random);
+  for (int i = 0; i < noise; ++i) {
+    paint(std::uniform_int_distribution<int>(0, width - 1)(random), std::uniform_int_distribution<int>(0, height - 1)(random));
+  }
+  return picture;
+}
+
+TEST(FastPath, GivesTheExactRunOnRandomPictures) {
+  std::mt19937 random(1234);
+  const int pictures = LongVersion() ? 600 : 240;
+  for (int i = 0; i < pictures; ++i) {
+    // Mostly small pictures; every 40th is large with up to 2000 points.
+    const bool large = i % 40 == 39;
+    const int width = large ? 1000 : std::uniform_int_distribution<int>(20, 400)(random);
+    const int height = large ? 1000 : std::uniform_int_distribution<int>(20, 300)(random);
+    const int points = large || LongVersion() ? 2000 : 300;
+    ExpectSameRuns(RandomPicture(random, width, height, points), "random picture " + std::to_string(i));
+    if (HasFailure()) return;
+  }
+}
+
+Picture SlopeOneHalf() {
+  Picture p(200, 150);
+  for (int t = 0; t <= 160; ++t) p.At(20 + t, 30 + (t + 1) / 2) = kBlack;
+  return p;
+}
+
+Picture RisingDiagonal() {
+  Picture p(200, 200);
+  for (int t = 0; t <= 99; ++t) p.At(30 + t, 149 - t) = kBlack;
+  return p;
+}
+
+Picture Crossing() {
+  Picture p(200, 200);
+  BlackRow(p, 100, 50, 149);
+  BlackColumn(p, 100, 50, 149);
+  return p;
+}
+
+// Beyond the fast path's coordinate limit: the run must fall back to the exact path as a whole.
+Picture FarColumn() {
+  Picture p(5000, 40);
+  BlackColumn(p, 4500, 5, 34);
+  p.At(10, 3) = kBlack;
+  return p;
+}
+
+TEST(FastPath, GivesTheExactRunOnTheGoldenPictures) {
+  const std::vector<std::pair<std::string, std::function<Picture()>>> pictures = {
+      {"default", DefaultPicture},
+      {"slope one half", SlopeOneHalf},
+      {"rising diagonal", RisingDiagonal},
+      {"crossing", Crossing},
+      {"far column", FarColumn},
+      {"empty", [] { return Picture(30, 30); }},
+      {"one point", [] { return Drawn(30, 30, [](int x, int y) { return x == 3 && y == 4; }); }},
+      {"two points", [] { return Drawn(30, 30, [](int x, int y) { return (x == 3 && y == 4) || (x == 0 && y == 29); }); }},
+  };
+  for (const auto& [name, picture] : pictures) ExpectSameRuns(picture(), name);
+}
+
+TEST(FastPath, GivesTheExactRunOnTheBenchmarkPictures) {
+  const std::filesystem::path folder = std::filesystem::path(DALJICE_SHARED_DIR) / "perf";
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no benchmark pictures in " << folder;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".bmp") continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ExpectSameRuns(DecodeBmp(bytes), entry.path().filename().string());
+  }
+}
+
+// A second run started inside a pump of the first works on the same tables. The interrupted fast
+// stage must go on as the plain loop does over whatever that run left.
+struct Interruption {
+  const char* name;
+  long long pump;  // the pump (counted from 1) inside which the second run starts
+};
+
+class FastPathInterrupted : public testing::TestWithParam<Interruption> {};
+
+TEST_P(FastPathInterrupted, GoesOnAsThePlainLoopDoes) {
+  const Interruption& c = GetParam();
+  struct Outcome {
+    std::vector<std::string> memo1, memo2;
+    std::string label1, label2;
+    std::vector<std::int32_t> totals;
+    int pairs;
+    std::uint64_t cells;
+  };
+  auto run = [&](PairPath path) {
+    // Two points more than the default picture, in another column, so the inner run differs.
+    Picture picture = DefaultPicture();
+    MemoryWindow window(picture);
+    WorkingTables tables;
+    bool started = false;
+    window.onPump = [&] {
+      if (window.pumps != c.pump || started) return;
+      started = true;
+      Picture other(120, 90);
+      for (int y = 10; y < 80; ++y) other.At(7 + y / 3, y) = kBlack;
+      window.picture = other;
+      RecognitionRun(window, tables);
+    };
+    RunOptions options;
+    options.pairs = path;
+    RecognitionRun(window, tables, options);
+    std::uint64_t cells = 0;  // a hash of the whole table; wraps by design
+    for (int o = -tables.frequency.Reach(); o <= tables.frequency.Reach(); ++o) {
+      for (int g = 0; g < kInclinations; ++g) {
+        cells = cells * 31 + static_cast<std::uint32_t>(tables.frequency.At(o, g));
+      }
+    }
+    return Outcome{window.memo1, window.memo2, window.label1, window.label2,
+                   std::vector<std::int32_t>(std::begin(tables.angleTotals), std::end(tables.angleTotals)),
+                   tables.pairs.Count(), cells};
+  };
+  const Outcome exact = run(PairPath::Exact);
+  const Outcome fast = run(PairPath::Fast);
+  EXPECT_EQ(fast.memo1, exact.memo1);
+  EXPECT_EQ(fast.memo2, exact.memo2);
+  EXPECT_EQ(fast.label1, exact.label1);
+  EXPECT_EQ(fast.label2, exact.label2);
+  EXPECT_EQ(fast.totals, exact.totals);
+  EXPECT_EQ(fast.pairs, exact.pairs);
+  EXPECT_EQ(fast.cells, exact.cells);
+}
+
+// The default picture pumps 30 times while scanning, 228 times forming pairs, 26 times counting.
+INSTANTIATE_TEST_SUITE_P(Pumps, FastPathInterrupted,
+                         testing::Values(Interruption{"DuringTheScan", 12}, Interruption{"FirstPairPump", 31},
+                                         Interruption{"DuringThePairs", 140}, Interruption{"LastPairPump", 258},
+                                         Interruption{"DuringTheCounting", 270}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A front end that stops the run inside a pump keeps the tables as the plain loop left them.
+TEST(FastPath, StoppedInsideACountingPumpKeepsOnlyThePairsCountedSoFar) {
+  for (const long long stopAt : {31LL, 100LL, 259LL, 265LL, 284LL}) {
+    auto run = [&](PairPath path, WorkingTables& tables, MemoryWindow& window) {
+      window.onPump = [&] {
+        if (window.pumps == stopAt) throw RunCancelled{};
+      };
+      RunOptions options;
+      options.pairs = path;
+      EXPECT_THROW(RecognitionRun(window, tables, options), RunCancelled);
+    };
+    MemoryWindow exactWindow, fastWindow;
+    auto exact = std::make_unique<WorkingTables>();
+    auto fast = std::make_unique<WorkingTables>();
+    run(PairPath::Exact, *exact, exactWindow);
+    run(PairPath::Fast, *fast, fastWindow);
+    SCOPED_TRACE("stopped at pump " + std::to_string(stopAt));
+    EXPECT_EQ(fastWindow.label1, exactWindow.label1);
+    EXPECT_EQ(fastWindow.label2, exactWindow.label2);
+    EXPECT_TRUE(fastWindow.picture == exactWindow.picture);
+    EXPECT_EQ(fast->pairs.Count(), exact->pairs.Count());
+    EXPECT_EQ(fast->frequency.At(-184, 90), exact->frequency.At(-184, 90));
+    EXPECT_EQ(fast->angleTotals[90], exact->angleTotals[90]);
+  }
+}
+
+}  // namespace
+}  // namespace daljice
