@@ -29,7 +29,11 @@ constexpr std::size_t kMaxPictureFileBytes = (std::size_t{1} << 30) + (std::size
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& name) {
   const auto cannotOpen = [&] { return Error("Cannot open file " + name); };
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // The system would stop the name at a NUL and open another file than the one named.
+  if (name.find('\0') != std::string::npos) throw cannotOpen();
+  // Without O_NONBLOCK, opening a FIFO waits for a writer forever; anything but a regular file
+  // is refused below anyway, and reads of a regular file never block.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw cannotOpen();
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -108,6 +112,7 @@ void WriteListFile(const std::string& path, const std::vector<std::string>& line
     text += "\r\n";
   }
   const auto cannotCreate = [&] { return Error("Cannot create file " + path); };
+  if (path.find('\0') != std::string::npos) throw cannotCreate();  // see ReadWholeFile
   if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) throw cannotCreate();
 
   const std::size_t slash = path.rfind('/');

@@ -311,22 +311,24 @@ Picture DecodeUncompressed(ByteReader& reader, const Header& header, const Pixel
   return picture;
 }
 
-// RLE8 and RLE4 codes. Pixels the codes skip (delta, early end of line or bitmap) keep palette
-// entry 0, as Qt leaves them. A run that would leave its row or the picture is refused rather
-// than clipped: no writer produces one.
-Picture DecodeRunLength(ByteReader& reader, const Header& header, const Palette& palette) {
+// RLE8 and RLE4 codes, painted into `picture`, or only checked when it is null. Pixels the codes
+// skip (delta, early end of line or bitmap) keep palette entry 0, as Qt leaves them. A run that
+// would leave its row or the picture is refused rather than clipped: no writer produces one.
+void RunLengthCodes(ByteReader reader, const Header& header, const Palette& palette,
+                    Picture* picture) {
   int width = static_cast<int>(header.width);
   int height = static_cast<int>(header.height);
   bool rle4 = header.compression == kRle4;
-  Picture picture(width, height, palette[0]);
   // Both count up from the bottom-left; each code advances them by at most 255, so they cannot
   // overflow before the data runs out.
   std::int64_t x = 0;
   std::int64_t row = 0;
   auto put = [&](int count, auto indexAt) {
     Require(row < height && x + count <= width, kNotValid);
-    Colour* out = picture.Row(height - 1 - static_cast<int>(row)) + x;
-    for (int i = 0; i < count; ++i) out[i] = palette[indexAt(i)];
+    if (picture) {
+      Colour* out = picture->Row(height - 1 - static_cast<int>(row)) + x;
+      for (int i = 0; i < count; ++i) out[i] = palette[indexAt(i)];
+    }
     x += count;
   };
   // An RLE4 byte holds two pixels, the high nibble first.
@@ -341,7 +343,7 @@ Picture DecodeRunLength(ByteReader& reader, const Header& header, const Palette&
       x = 0;
       ++row;
     } else if (code == 1) {  // end of bitmap
-      return picture;
+      return;
     } else if (code == 2) {  // delta: move right and up
       x += reader.Get8();
       row += reader.Get8();
@@ -352,6 +354,15 @@ Picture DecodeRunLength(ByteReader& reader, const Header& header, const Palette&
       put(code, [&](int i) { return rle4 ? nibble(literal[i / 2], i) : literal[i]; });
     }
   }
+}
+
+// The codes are checked in full before the picture is allocated: a few bytes can declare a
+// gibibyte, and a file that ends early or leaves its picture must not cost that.
+Picture DecodeRunLength(ByteReader& reader, const Header& header, const Palette& palette) {
+  RunLengthCodes(reader, header, palette, nullptr);
+  Picture picture(static_cast<int>(header.width), static_cast<int>(header.height), palette[0]);
+  RunLengthCodes(reader, header, palette, &picture);
+  return picture;
 }
 
 }  // namespace
