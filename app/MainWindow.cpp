@@ -327,7 +327,7 @@ void TForm1::PumpEvents() {
   // points of a short run doubles its time. So events are handled at most once a frame: a pump
   // within a frame of the last handled one returns at once, as with nothing pending, and nothing
   // the user sees or does waits longer than a frame. The first pump of a run is always handled.
-  if (pumpClock_.isValid() && pumpClock_.elapsed() < kPumpFrameMs) return;
+  if (pumpClock_.isValid() && pumpClock_.elapsed() < pumpFrameMs_) return;
   ApplyDisplay();
   QCoreApplication::processEvents();
   pumpClock_.start();

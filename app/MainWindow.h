@@ -49,6 +49,9 @@ class TForm1 final : public QMainWindow, public RunWindow {
   const Picture& picture() const { return picture_; }
   // A recognition run is under way ("Razpoznaj", "Odpri" and "Osvezi" are off).
   bool running() const { return running_; }
+  // The shortest time between two pumps that handle events (10 ms); 0 handles them at every pump,
+  // which tests use to act at a chosen point of a run.
+  void SetPumpFrame(qint64 milliseconds) { pumpFrameMs_ = milliseconds; }
 
   // RunWindow
   std::string FieldText(Setting setting) override;
@@ -115,7 +118,7 @@ class TForm1 final : public QMainWindow, public RunWindow {
   QString saveFileName_;
   bool running_ = false;
   bool closeRequested_ = false;
-  static constexpr qint64 kPumpFrameMs = 10;
+  qint64 pumpFrameMs_ = 10;
   QElapsedTimer pumpClock_;  // since the last pump that handled events
   QPointer<QWidget> focusBeforeRun_, focusMovedTo_;
 };

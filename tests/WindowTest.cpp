@@ -174,6 +174,10 @@ class WindowTest : public QObject {
   void buttonsOffDuringRun_data();
   void buttonsOffDuringRun();
   void closeDuringRun();
+  void closeDuringEachStage_data();
+  void closeDuringEachStage();
+  void clicksDuringRun();
+  void secondRunWithoutReload();
 
   void openTakesPictureSize();
   void cancelledOpenKeepsName();
@@ -386,6 +390,74 @@ void WindowTest::closeDuringRun() {
   QCOMPARE(window.form.windowTitle(), QString("Pregledujem tocke"));
   QCOMPARE(window.form.picture(), DefaultPicture());
   QCOMPARE(window.Memo("Memo2"), QString());
+}
+
+void WindowTest::closeDuringEachStage_data() {
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<bool>("linesListed");  // the tracing stage keeps the caption of the counting one
+  QTest::newRow("scan") << "Pregledujem tocke" << false;
+  QTest::newRow("pairs") << "Racunanje transformacije..." << false;
+  QTest::newRow("counting") << "Graditev pogostostne tabele..." << false;
+  QTest::newRow("tracing") << "Graditev pogostostne tabele..." << true;
+}
+
+void WindowTest::closeDuringEachStage() {
+  QFETCH(QString, caption);
+  QFETCH(bool, linesListed);
+  Window window;
+  window.form.SetPumpFrame(0);
+  bool closed = false;
+  QTimer timer;
+  timer.setInterval(0);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (closed || !window.form.running() || window.form.windowTitle() != caption) return;
+    if (window.Memo("Memo1").isEmpty() == linesListed) return;
+    closed = true;
+    window.form.close();
+  });
+  timer.start();
+  window.Click("Button1");
+
+  QVERIFY(closed);
+  QVERIFY(!window.form.isVisible());
+  QVERIFY(!window.form.running());
+  QVERIFY(window.dialogs->errors.empty());
+  QCOMPARE(window.form.windowTitle(), caption);
+  QCOMPARE(window.Memo("Memo2").isEmpty(), true);  // the run never reached a listed segment
+}
+
+// Inside a run's pump only "Shrani" acts: it saves the lists as they stand at that moment.
+void WindowTest::clicksDuringRun() {
+  QTemporaryDir dir;
+  Window window;
+  window.form.SetPumpFrame(0);
+  window.dialogs->saveAnswers.push_back(dir.filePath("chosen"));
+  window.dialogs->openAnswers.push_back(dir.filePath("never.bmp"));
+  DuringRun clicks(window.form, [&] {
+    for (const char* name : {"Button1", "Button2", "Button3", "Button4"}) window.Click(name);
+  });
+  window.Click("Button1");
+
+  QVERIFY(clicks.ran);
+  QCOMPARE(window.dialogs->openAsked.size(), 0);
+  QCOMPARE(window.dialogs->saveAsked.size(), 1);
+  QCOMPARE(ReadFile(dir.filePath("a-b.txt")), QByteArray());        // emptied when the run began
+  QCOMPARE(ReadFile(dir.filePath("Koordinate.txt")), QByteArray());
+  QVERIFY(window.dialogs->errors.empty());
+  QCOMPARE(window.Memo("Memo1"), QString("a=90, b=-184\n"));  // the run went on to its end, once
+  QCOMPARE(window.Text("Label2"), QString("26105"));
+}
+
+// Without "Osvezi" the second run finds only marks: no points, empty lists.
+void WindowTest::secondRunWithoutReload() {
+  Window window;
+  window.Click("Button1");
+  window.Click("Button1");
+  QCOMPARE(window.Memo("Memo1"), QString());
+  QCOMPARE(window.Memo("Memo2"), QString());
+  QCOMPARE(window.Text("Label1"), QString("0"));
+  QCOMPARE(window.Text("Label2"), QString("26105"));
+  QCOMPARE(window.form.windowTitle(), QString("Program"));
 }
 
 // ---------------------------------------------------------------------------------------------
