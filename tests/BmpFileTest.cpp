@@ -15,22 +15,9 @@
 #include "surface/BmpFile.h"
 #include "surface/Error.h"
 
-// A reader that allocates the declared picture before checking the file holds its rows would ask
-// for up to a gigabyte in the size cases below; refusing any single allocation over 64 MiB turns
-// that into a failure instead of a slow pass.
-constexpr std::size_t kAllocationLimit = std::size_t{64} << 20;
-
-void* operator new(std::size_t size) {
-  if (size <= kAllocationLimit)
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-// GCC pairs these with its own idea of operator new, not the one above, and warns about free().
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-#pragma GCC diagnostic pop
+// The size cases below would ask for up to a gigabyte from a reader that allocated the declared
+// picture before checking the file holds its rows; the allocation guard turns that into a failure.
+#include "AllocationGuard.h"
 
 namespace daljice {
 namespace {

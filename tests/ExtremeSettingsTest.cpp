@@ -18,13 +18,6 @@ namespace {
 using namespace testing_pictures;
 using Lines = std::vector<std::string>;
 
-Picture Crossing() {
-  Picture p(200, 200);
-  BlackRow(p, 100, 50, 149);
-  BlackColumn(p, 100, 50, 149);
-  return p;
-}
-
 // What a run gives, as far as these cases differ.
 enum class Outcome {
   kSegments,          // the lines and segments of the default settings

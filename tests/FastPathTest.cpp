@@ -259,25 +259,6 @@ TEST(FastPath, GivesTheExactRunOnRandomPictures) {
   }
 }
 
-Picture SlopeOneHalf() {
-  Picture p(200, 150);
-  for (int t = 0; t <= 160; ++t) p.At(20 + t, 30 + (t + 1) / 2) = kBlack;
-  return p;
-}
-
-Picture RisingDiagonal() {
-  Picture p(200, 200);
-  for (int t = 0; t <= 99; ++t) p.At(30 + t, 149 - t) = kBlack;
-  return p;
-}
-
-Picture Crossing() {
-  Picture p(200, 200);
-  BlackRow(p, 100, 50, 149);
-  BlackColumn(p, 100, 50, 149);
-  return p;
-}
-
 // Beyond the fast path's coordinate limit: the run must fall back to the exact path as a whole.
 Picture FarColumn() {
   Picture p(5000, 40);

@@ -26,22 +26,8 @@
 #include "surface/BmpFile.h"
 #include "surface/Error.h"
 
-// Every allocation is checked against a limit that a case sets from the size of its file: a
-// reader that allocates what a header declares before the file shows it holds the data fails
-// here instead of quietly taking a gibibyte.
-std::atomic<std::size_t> gAllocationLimit{std::size_t{64} << 20};
-
-void* operator new(std::size_t size) {
-  if (size <= gAllocationLimit.load(std::memory_order_relaxed))
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-// GCC pairs these with its own idea of operator new, not the one above, and warns about free().
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-#pragma GCC diagnostic pop
+// Every allocation is checked against a limit that a case sets from the size of its file.
+#include "AllocationGuard.h"
 
 namespace daljice {
 namespace {
@@ -59,14 +45,10 @@ constexpr Colour kBlue = RgbColour(0, 0, 255);
 // While alive, allows single allocations of what a file of `fileBytes` can fill: a 1-bit pixel
 // takes an eighth of a byte in the file and four bytes when held (32 times), the file's own bytes
 // are held once, and a megabyte covers the fixed costs.
-class AllocationBudget {
+class AllocationBudget : testing_allocation::AllocationLimit {
  public:
   explicit AllocationBudget(std::size_t fileBytes)
-      : saved_(gAllocationLimit.exchange(64 * fileBytes + (std::size_t{1} << 20))) {}
-  ~AllocationBudget() { gAllocationLimit = saved_; }
-
- private:
-  std::size_t saved_;
+      : AllocationLimit(64 * fileBytes + (std::size_t{1} << 20)) {}
 };
 
 void Put16(Bytes& out, std::uint32_t value) {

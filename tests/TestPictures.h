@@ -13,4 +13,13 @@ Picture Drawn(int width, int height, const std::function<bool(int, int)>& isBlac
 void BlackRow(Picture& picture, int row, int first, int last);
 void BlackColumn(Picture& picture, int column, int first, int last);
 
+// The worked pictures of the golden runs.
+Picture SlopeOneHalf();        // 200 x 150: (20 + t, 30 + (t + 1) / 2) for t = 0..160
+Picture Crossing();            // 200 x 200: row 100 over columns 50..149, column 100 over rows 50..149
+Picture RisingDiagonal();      // 200 x 200: (30 + t, 149 - t) for t = 0..99
+Picture RowWithGap(int secondStart);  // 200 x 120: row 50 over columns 20..79 and secondStart..139
+Picture RunToLastColumn();     // 120 x 60: row 20 over columns 60..119, and (10, 50)
+Picture RunFromColumnZero();   // 120 x 60: row 20 over columns 0..59
+Picture WideWithFarColumn();   // 3000 x 40: column 2500 over rows 5..34
+
 }  // namespace daljice::testing_pictures

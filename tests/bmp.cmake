@@ -1,4 +1,4 @@
 # The BMP reader and writer: fault fixtures built in memory, and the shared picture suite checked
 # against Qt's decoder.
-daljice_add_test(bmp_file_test SOURCES BmpFileTest.cpp LIBS daljice_surface)
+daljice_add_test(bmp_file_test SOURCES BmpFileTest.cpp AllocationGuard.cpp LIBS daljice_surface)
 daljice_add_test(bmp_suite_test SOURCES BmpSuiteTest.cpp LIBS daljice_surface Qt6::Gui)
