@@ -1,6 +1,8 @@
 #include "recognition/FastPairs.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -58,6 +60,7 @@ constexpr long double kDegreeMargin = 1e-8L;
 // give k.
 constexpr int kBoundaries = 46;
 constexpr int kBins = 1024;
+constexpr std::int64_t kBelowMask = 63;
 
 struct DirectionTables {
   double reciprocal[kFastCoordinateLimit + 1];
@@ -70,8 +73,11 @@ struct DirectionTables {
   // For the vector kernel: the one boundary (if any; else a far value) within a bin widened by a
   // bin on each side, and the number of boundaries below that widened bin. Any other boundary then
   // lies more than a bin width (1e-3, far above the margin) from every r of the bin.
-  double nearBoundary[kBins + 1];
-  std::int32_t belowWidened[kBins + 1];
+  // Both are held in one 64-bit word per bin, fetched by a single gather: the boundary's double
+  // with its lowest six mantissa bits replaced by the count (at most 46). That moves the boundary
+  // by under 64 units of its last place, below 1.5e-14 for boundaries under 1.02; widestMargin
+  // adds that to the margin, so a decided r lies on the same side of the true boundary.
+  std::int64_t packedNear[kBins + 1];
   double widestMargin;
   // The stored angle of (k, -k) is the same for every k within the limit, so all pairs of a first
   // point on the falling diagonal share one cell.
@@ -97,13 +103,14 @@ struct DirectionTables {
     }
     widestMargin = 0;
     for (int j = 0; j < kBoundaries; ++j) widestMargin = std::max(widestMargin, static_cast<double>(margin[j]) * 1.01);
+    widestMargin += 64 * 0x1p-52;  // the packing below
     for (int bin = 0; bin <= kBins; ++bin) {
       const double start = static_cast<double>(bin - 1) / kBins;
       const double end = static_cast<double>(bin + 2) / kBins;
       int below = 0;
       while (below < kBoundaries && boundary[below] < start) ++below;
-      belowWidened[bin] = below;
-      nearBoundary[bin] = below < kBoundaries && boundary[below] < end ? boundary[below] : 1e300;
+      const double near = below < kBoundaries && boundary[below] < end ? boundary[below] : 1e300;
+      packedNear[bin] = (std::bit_cast<std::int64_t>(near) & ~kBelowMask) | below;
     }
     const Real6 diagonal = Real6::Store(ArcTan2(1, -1));
     diagonalShared = true;
@@ -177,94 +184,136 @@ inline bool GeneralCell(const DirectionTables& t, int xa, int ya, int dx, int dy
 
 
 #if defined(__x86_64__)
-// The bounds of GeneralCell for four pairs at a time (AVX2). Writes each pair's cell and whether
-// it was decided; undecided pairs (and every vertical, horizontal or diagonal one, marked
-// undecided here) go through the scalar path. The same operations as GeneralCell, in the same
-// order, on exact integers held in doubles.
-__attribute__((target("avx2"))) void DecideFour(const DirectionTables& t, double xa, double ya,
-                                                const double* xb, const double* yb, int count,
-                                                std::int32_t* inclinations, std::int32_t* offsets,
-                                                std::uint8_t* decided) {
-  const __m256d vxa = _mm256_set1_pd(xa), vya = _mm256_set1_pd(ya);
+// The bounds of GeneralCell for four pairs (a, b) at a time (AVX2): the same operations, in the
+// same order, on exact integers held in doubles. Gives each pair's inclination and offset (small
+// integers, exact in doubles) and whether they were decided; undecided lanes (every vertical,
+// horizontal or diagonal pair among them) may hold anything, even NaN.
+struct FourCells {
+  __m256d inclination, offset, decided;
+};
+
+__attribute__((target("avx2"), always_inline)) inline FourCells DecideFour(const DirectionTables& t, __m256d vxa,
+                                                                           __m256d vya, __m256d xb, __m256d yb) {
   const __m256d signBit = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
   const __m256d half = _mm256_set1_pd(0.5), bins = _mm256_set1_pd(kBins);
   const __m256d angleTerm = _mm256_set1_pd(kAngleTerm), relativeTerm = _mm256_set1_pd(kRelativeTerm);
   const __m256d margin = _mm256_set1_pd(t.widestMargin);
-  const __m128i ninety = _mm_set1_epi32(90), full = _mm_set1_epi32(180);
-  const __m256d allLanes = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  const __m256d ninety = _mm256_set1_pd(90), full = _mm256_set1_pd(180);
+  const __m256d allOnes = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  const __m256i belowBits = _mm256_set1_epi64x(kBelowMask);
+  const __m256d two52 = _mm256_set1_pd(4503599627370496.0);  // 2^52: its bits plus a small n are 2^52 + n
+  const __m256d dx = _mm256_sub_pd(vxa, xb);
+  const __m256d dy = _mm256_sub_pd(vya, yb);
+  const __m256d adx = _mm256_andnot_pd(signBit, dx);
+  const __m256d ady = _mm256_sub_pd(zero, dy);
+  const __m256d steep = _mm256_cmp_pd(adx, ady, _CMP_LE_OQ);
+  const __m256d low = _mm256_min_pd(adx, ady);
+  const __m256d rdx = _mm256_div_pd(one, adx);
+  const __m256d rdy = _mm256_div_pd(one, ady);
+  const __m256d r = _mm256_mul_pd(low, _mm256_blendv_pd(rdx, rdy, steep));
+  const __m128i bin = _mm256_cvttpd_epi32(_mm256_mul_pd(r, bins));
+  const __m256i packed = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(),
+                                                      reinterpret_cast<const long long*>(t.packedNear), bin,
+                                                      _mm256_set1_epi64x(-1), 8);
+  const __m256d near = _mm256_castsi256_pd(packed);
+  const __m256d below = _mm256_sub_pd(
+      _mm256_or_pd(_mm256_castsi256_pd(_mm256_and_si256(packed, belowBits)), two52), two52);
+  const __m256d above = _mm256_cmp_pd(r, near, _CMP_GT_OQ);
+  const __m256d gSafe = _mm256_cmp_pd(_mm256_andnot_pd(signBit, _mm256_sub_pd(r, near)), margin, _CMP_GT_OQ);
+  const __m256d k = _mm256_add_pd(below, _mm256_and_pd(above, one));
+  const __m256d roundedPhi = _mm256_blendv_pd(_mm256_sub_pd(ninety, k), k, steep);
+  const __m256d rightwards = _mm256_cmp_pd(dx, zero, _CMP_GT_OQ);
+  __m256d g = _mm256_blendv_pd(_mm256_add_pd(ninety, roundedPhi), _mm256_sub_pd(ninety, roundedPhi), rightwards);
+  g = _mm256_andnot_pd(_mm256_cmp_pd(g, full, _CMP_EQ_OQ), g);
+
+  const __m256d cross = _mm256_sub_pd(_mm256_mul_pd(vya, dx), _mm256_mul_pd(vxa, dy));
+  const __m256d u = _mm256_xor_pd(_mm256_mul_pd(cross, rdx), _mm256_and_pd(dx, signBit));
+  const __m256d v = _mm256_mul_pd(cross, rdy);
+  const __m256d square = _mm256_add_pd(_mm256_mul_pd(adx, adx), _mm256_mul_pd(ady, ady));
+  const __m256d eu = _mm256_add_pd(
+      _mm256_mul_pd(vxa, _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(angleTerm, square), rdx), rdx),
+                                       _mm256_mul_pd(_mm256_mul_pd(relativeTerm, ady), rdx))),
+      _mm256_mul_pd(relativeTerm, _mm256_andnot_pd(signBit, u)));
+  const __m256d ev = _mm256_add_pd(
+      _mm256_mul_pd(vya, _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(angleTerm, square), rdy), rdy),
+                                       _mm256_mul_pd(_mm256_mul_pd(relativeTerm, adx), rdy))),
+      _mm256_mul_pd(relativeTerm, _mm256_andnot_pd(signBit, v)));
+  const __m256d negEu = _mm256_xor_pd(eu, signBit), negEv = _mm256_xor_pd(ev, signBit);
+  const __m256d uNegTrue = _mm256_cmp_pd(u, negEu, _CMP_LT_OQ), uNegFalse = _mm256_cmp_pd(u, eu, _CMP_GT_OQ);
+  const __m256d vNpTrue = _mm256_cmp_pd(v, negEv, _CMP_LT_OQ), vNpFalse = _mm256_cmp_pd(v, ev, _CMP_GT_OQ);
+  const __m256d d = _mm256_sub_pd(u, v), ed = _mm256_add_pd(eu, ev);
+  const __m256d leTrue = _mm256_cmp_pd(d, _mm256_xor_pd(ed, signBit), _CMP_LT_OQ);
+  const __m256d leFalse = _mm256_cmp_pd(d, ed, _CMP_GT_OQ);
+  // canU = !uNegTrue && (!vNpFalse || !leFalse); canV = !uNegFalse || (!vNpTrue && !leTrue)
+  const __m256d canU = _mm256_andnot_pd(uNegTrue, _mm256_andnot_pd(_mm256_and_pd(vNpFalse, leFalse), allOnes));
+  const __m256d canV = _mm256_or_pd(_mm256_andnot_pd(uNegFalse, allOnes),
+                                    _mm256_andnot_pd(_mm256_or_pd(vNpTrue, leTrue), allOnes));
+  const __m256d mv = _mm256_xor_pd(v, signBit);
+  const __m256d fu = _mm256_floor_pd(u), fv = _mm256_floor_pd(mv);
+  const __m256d hu = _mm256_sub_pd(_mm256_sub_pd(u, fu), half), hv = _mm256_sub_pd(_mm256_sub_pd(mv, fv), half);
+  const __m256d okU = _mm256_cmp_pd(_mm256_andnot_pd(signBit, hu), eu, _CMP_GT_OQ);
+  const __m256d okV = _mm256_cmp_pd(_mm256_andnot_pd(signBit, hv), ev, _CMP_GT_OQ);
+  const __m256d ou = _mm256_add_pd(fu, _mm256_and_pd(_mm256_cmp_pd(hu, zero, _CMP_GT_OQ), one));
+  const __m256d ov = _mm256_add_pd(fv, _mm256_and_pd(_mm256_cmp_pd(hv, zero, _CMP_GT_OQ), one));
+  const __m256d agree = _mm256_cmp_pd(ou, ov, _CMP_EQ_OQ);
+  __m256d ok = _mm256_and_pd(gSafe, _mm256_or_pd(_mm256_andnot_pd(canU, allOnes), okU));
+  ok = _mm256_and_pd(ok, _mm256_or_pd(_mm256_andnot_pd(canV, allOnes), okV));
+  ok = _mm256_andnot_pd(_mm256_and_pd(_mm256_and_pd(canU, canV), _mm256_andnot_pd(agree, allOnes)), ok);
+  // The families with fixed or shared results, and the axes where a reciprocal is infinite.
+  const __m256d special = _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(dx, zero, _CMP_EQ_OQ), _mm256_cmp_pd(dy, zero, _CMP_EQ_OQ)),
+                                       _mm256_cmp_pd(adx, ady, _CMP_EQ_OQ));
+  ok = _mm256_andnot_pd(special, ok);
+  return {g, _mm256_blendv_pd(ov, ou, canU), ok};
+}
+
+// DecideFour over a list: each pair's cell and whether it was decided (count rounded up to four
+// pairs; the lanes beyond count are marked undecided).
+__attribute__((target("avx2"))) void DecideList(const DirectionTables& t, double xa, double ya, const double* xb,
+                                                const double* yb, int count, std::int32_t* inclinations,
+                                                std::int32_t* offsets, std::uint8_t* decided) {
+  const __m256d vxa = _mm256_set1_pd(xa), vya = _mm256_set1_pd(ya);
   int i = 0;
   for (; i + 4 <= count; i += 4) {
-    const __m256d dx = _mm256_sub_pd(vxa, _mm256_loadu_pd(xb + i));
-    const __m256d dy = _mm256_sub_pd(vya, _mm256_loadu_pd(yb + i));
-    const __m256d adx = _mm256_andnot_pd(signBit, dx);
-    const __m256d ady = _mm256_sub_pd(zero, dy);
-    const __m256d steep = _mm256_cmp_pd(adx, ady, _CMP_LE_OQ);
-    const __m256d low = _mm256_min_pd(adx, ady);
-    const __m256d rdx = _mm256_div_pd(one, adx);
-    const __m256d rdy = _mm256_div_pd(one, ady);
-    const __m256d r = _mm256_mul_pd(low, _mm256_blendv_pd(rdx, rdy, steep));
-    const __m128i bin = _mm256_cvttpd_epi32(_mm256_mul_pd(r, bins));
-    const __m256d near = _mm256_mask_i32gather_pd(zero, t.nearBoundary, bin, allLanes, 8);
-    const __m128i below = _mm_mask_i32gather_epi32(_mm_setzero_si128(), t.belowWidened, bin, _mm_set1_epi32(-1), 4);
-    const __m256d above = _mm256_cmp_pd(r, near, _CMP_GT_OQ);
-    const __m256d gSafe = _mm256_cmp_pd(_mm256_andnot_pd(signBit, _mm256_sub_pd(r, near)), margin, _CMP_GT_OQ);
-    // k = below + (r > near).
-    const __m128i aboveMask = _mm256_cvtpd_epi32(_mm256_and_pd(above, one));
-    const __m128i k = _mm_add_epi32(below, aboveMask);
-    const __m128i steepMask = _mm256_cvtpd_epi32(_mm256_and_pd(steep, one));
-    const __m128i roundedPhi = _mm_blendv_epi8(_mm_sub_epi32(ninety, k), k, _mm_cmpeq_epi32(steepMask, _mm_set1_epi32(1)));
-    const __m128i rightwards = _mm256_cvtpd_epi32(_mm256_and_pd(_mm256_cmp_pd(dx, zero, _CMP_GT_OQ), one));
-    __m128i g = _mm_blendv_epi8(_mm_add_epi32(ninety, roundedPhi), _mm_sub_epi32(ninety, roundedPhi),
-                                _mm_cmpeq_epi32(rightwards, _mm_set1_epi32(1)));
-    g = _mm_andnot_si128(_mm_cmpeq_epi32(g, full), g);
-
-    const __m256d cross = _mm256_sub_pd(_mm256_mul_pd(vya, dx), _mm256_mul_pd(vxa, dy));
-    const __m256d u = _mm256_xor_pd(_mm256_mul_pd(cross, rdx), _mm256_and_pd(dx, signBit));
-    const __m256d v = _mm256_mul_pd(cross, rdy);
-    const __m256d square = _mm256_add_pd(_mm256_mul_pd(adx, adx), _mm256_mul_pd(ady, ady));
-    const __m256d eu = _mm256_add_pd(
-        _mm256_mul_pd(vxa, _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(angleTerm, square), rdx), rdx),
-                                         _mm256_mul_pd(_mm256_mul_pd(relativeTerm, ady), rdx))),
-        _mm256_mul_pd(relativeTerm, _mm256_andnot_pd(signBit, u)));
-    const __m256d ev = _mm256_add_pd(
-        _mm256_mul_pd(vya, _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(angleTerm, square), rdy), rdy),
-                                         _mm256_mul_pd(_mm256_mul_pd(relativeTerm, adx), rdy))),
-        _mm256_mul_pd(relativeTerm, _mm256_andnot_pd(signBit, v)));
-    const __m256d negEu = _mm256_xor_pd(eu, signBit), negEv = _mm256_xor_pd(ev, signBit);
-    const __m256d uNegTrue = _mm256_cmp_pd(u, negEu, _CMP_LT_OQ), uNegFalse = _mm256_cmp_pd(u, eu, _CMP_GT_OQ);
-    const __m256d vNpTrue = _mm256_cmp_pd(v, negEv, _CMP_LT_OQ), vNpFalse = _mm256_cmp_pd(v, ev, _CMP_GT_OQ);
-    const __m256d d = _mm256_sub_pd(u, v), ed = _mm256_add_pd(eu, ev);
-    const __m256d leTrue = _mm256_cmp_pd(d, _mm256_xor_pd(ed, signBit), _CMP_LT_OQ);
-    const __m256d leFalse = _mm256_cmp_pd(d, ed, _CMP_GT_OQ);
-    // canU = !uNegTrue && (!vNpFalse || !leFalse); canV = !uNegFalse || (!vNpTrue && !leTrue)
-    const __m256d canU = _mm256_andnot_pd(uNegTrue, _mm256_andnot_pd(_mm256_and_pd(vNpFalse, leFalse), _mm256_castsi256_pd(_mm256_set1_epi64x(-1))));
-    const __m256d canV = _mm256_or_pd(_mm256_andnot_pd(uNegFalse, _mm256_castsi256_pd(_mm256_set1_epi64x(-1))),
-                                      _mm256_andnot_pd(_mm256_or_pd(vNpTrue, leTrue), _mm256_castsi256_pd(_mm256_set1_epi64x(-1))));
-    const __m256d mv = _mm256_xor_pd(v, signBit);
-    const __m256d fu = _mm256_floor_pd(u), fv = _mm256_floor_pd(mv);
-    const __m256d hu = _mm256_sub_pd(_mm256_sub_pd(u, fu), half), hv = _mm256_sub_pd(_mm256_sub_pd(mv, fv), half);
-    const __m256d okU = _mm256_cmp_pd(_mm256_andnot_pd(signBit, hu), eu, _CMP_GT_OQ);
-    const __m256d okV = _mm256_cmp_pd(_mm256_andnot_pd(signBit, hv), ev, _CMP_GT_OQ);
-    const __m256d ou = _mm256_add_pd(fu, _mm256_and_pd(_mm256_cmp_pd(hu, zero, _CMP_GT_OQ), one));
-    const __m256d ov = _mm256_add_pd(fv, _mm256_and_pd(_mm256_cmp_pd(hv, zero, _CMP_GT_OQ), one));
-    const __m256d agree = _mm256_cmp_pd(ou, ov, _CMP_EQ_OQ);
-    const __m256d allOnes = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    __m256d ok = _mm256_and_pd(gSafe, _mm256_or_pd(_mm256_andnot_pd(canU, allOnes), okU));
-    ok = _mm256_and_pd(ok, _mm256_or_pd(_mm256_andnot_pd(canV, allOnes), okV));
-    ok = _mm256_andnot_pd(_mm256_and_pd(_mm256_and_pd(canU, canV), _mm256_andnot_pd(agree, allOnes)), ok);
-    // The families with fixed or shared results, and the axes where a reciprocal is infinite.
-    const __m256d special = _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(dx, zero, _CMP_EQ_OQ), _mm256_cmp_pd(dy, zero, _CMP_EQ_OQ)),
-                                         _mm256_cmp_pd(adx, ady, _CMP_EQ_OQ));
-    ok = _mm256_andnot_pd(special, ok);
-    const __m256d offset = _mm256_blendv_pd(ov, ou, canU);
-    // Lanes that are not decided may hold anything, even NaN; they are overwritten by the scalar path.
-    const __m256d safeOffset = _mm256_and_pd(offset, ok);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(inclinations + i), g);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(offsets + i), _mm256_cvtpd_epi32(safeOffset));
-    const int mask = _mm256_movemask_pd(ok);
+    const FourCells four = DecideFour(t, vxa, vya, _mm256_loadu_pd(xb + i), _mm256_loadu_pd(yb + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(inclinations + i), _mm256_cvtpd_epi32(_mm256_and_pd(four.inclination, four.decided)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(offsets + i), _mm256_cvtpd_epi32(_mm256_and_pd(four.offset, four.decided)));
+    const int mask = _mm256_movemask_pd(four.decided);
     for (int lane = 0; lane < 4; ++lane) decided[i + lane] = static_cast<std::uint8_t>((mask >> lane) & 1);
   }
   for (; i < count; ++i) decided[i] = 0;
+}
+
+// DecideFour for counting: for each second point j in 0..count - 1, index[j] is the pair's counter
+// in a table of the given reach (row * kInclinations + inclination) and inclination[j] its
+// inclination, or index[j] = -1 when the pair was not decided or its offset lies beyond the reach.
+// xb and yb must be readable up to count rounded up to four. Widens [lowest, highest] to every
+// index given.
+__attribute__((target("avx2"))) void IndexList(const DirectionTables& t, double xa, double ya, const double* xb,
+                                               const double* yb, int count, int reach, std::int32_t* index,
+                                               std::int32_t* inclination, double& lowest, double& highest) {
+  const __m256d vxa = _mm256_set1_pd(xa), vya = _mm256_set1_pd(ya);
+  const __m256d vreach = _mm256_set1_pd(reach), width = _mm256_set1_pd(2.0 * reach);
+  const __m256d columns = _mm256_set1_pd(kInclinations), none = _mm256_set1_pd(-1);
+  const __m256d zero = _mm256_setzero_pd(), vcount = _mm256_set1_pd(count);
+  __m256d lane = _mm256_setr_pd(0, 1, 2, 3);
+  const __m256d four = _mm256_set1_pd(4);
+  __m256d low = _mm256_set1_pd(lowest), high = _mm256_set1_pd(highest);
+  for (int i = 0; i < count; i += 4) {
+    const FourCells cells = DecideFour(t, vxa, vya, _mm256_loadu_pd(xb + i), _mm256_loadu_pd(yb + i));
+    const __m256d row = _mm256_add_pd(cells.offset, vreach);
+    __m256d ok = _mm256_and_pd(cells.decided, _mm256_cmp_pd(lane, vcount, _CMP_LT_OQ));
+    ok = _mm256_and_pd(ok, _mm256_and_pd(_mm256_cmp_pd(row, zero, _CMP_GE_OQ), _mm256_cmp_pd(row, width, _CMP_LE_OQ)));
+    const __m256d at = _mm256_blendv_pd(none, _mm256_add_pd(_mm256_mul_pd(row, columns), cells.inclination), ok);
+    low = _mm256_min_pd(low, _mm256_blendv_pd(low, at, ok));
+    high = _mm256_max_pd(high, at);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(index + i), _mm256_cvtpd_epi32(at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(inclination + i), _mm256_cvtpd_epi32(_mm256_and_pd(cells.inclination, ok)));
+    lane = _mm256_add_pd(lane, four);
+  }
+  alignas(32) double lows[4], highs[4];
+  _mm256_store_pd(lows, low);
+  _mm256_store_pd(highs, high);
+  for (int k = 0; k < 4; ++k) lowest = std::min(lowest, lows[k]), highest = std::max(highest, highs[k]);
 }
 
 bool HasAvx2() {
@@ -326,7 +375,7 @@ class FirstPoint {
           xb[i] = rest[from + i].x;
           yb[i] = rest[from + i].y;
         }
-        DecideFour(t_, a_.x, a_.y, xb, yb, batch, inclinations, offsets, decided);
+        DecideList(t_, a_.x, a_.y, xb, yb, batch, inclinations, offsets, decided);
         for (int i = 0; i < batch; ++i) {
           cells[from + i] = decided[i] ? Cell{inclinations[i], offsets[i]} : Of(rest[from + i], exact);
         }
@@ -358,36 +407,79 @@ struct ThreadCounts {
 };
 
 // Counts the pairs of the first points first..last - 1 (0-based) into a table of the given reach.
-void CountRange(const Point* points, int n, int first, int last, FrequencyTable& table, ThreadCounts& out) {
+// xs and ys hold the points' coordinates, followed by three copies of the last.
+void CountRange(const Point* points, const double* xs, const double* ys, int n, int first, int last,
+                FrequencyTable& table, ThreadCounts& out) {
   const DirectionTables& t = Directions();
-  constexpr int kChunk = 512;  // second points per batch: the cells stay in the first-level cache
-  Cell cells[kChunk];
   const int reach = table.Reach();
   std::int32_t* base = table.Row(0);
+  const auto count = [&](Cell cell) {
+    const int row = cell.offset + reach;
+    if (static_cast<unsigned>(row) > static_cast<unsigned>(2 * reach)) {
+      out.inReach = false;
+      return;
+    }
+    out.firstRow = std::min(out.firstRow, row);
+    out.lastRow = std::max(out.lastRow, row);
+    ++base[static_cast<std::size_t>(row) * kInclinations + static_cast<std::size_t>(cell.inclination)];
+    ++out.totals[cell.inclination];
+  };
+  constexpr int kChunk = 512;  // second points per batch: the indices stay in the first-level cache
+#if defined(__x86_64__)
+  if (HasAvx2()) {
+    alignas(32) std::int32_t index[kChunk], inclination[kChunk];
+    // Neighbouring pairs often share an inclination; four sets of totals keep their increments
+    // from waiting on one another.
+    std::int64_t totals[4][kInclinations] = {};
+    double lowest = 1e300, highest = -1;
+    for (int i = first; i < last; ++i) {
+      FirstPoint a(t, points[i]);
+      int exact = 0;
+      for (int from = i + 1; from < n; from += kChunk) {
+        const int batch = std::min(kChunk, n - from);
+        IndexList(t, points[i].x, points[i].y, xs + from, ys + from, batch, reach, index, inclination, lowest, highest);
+        for (int j = 0; j < batch; ++j) {
+          if (index[j] >= 0) {
+            ++base[index[j]];
+            ++totals[j & 3][inclination[j]];
+          } else {
+            count(a.Of(points[from + j], exact));
+          }
+        }
+      }
+      out.exactPairs += exact;
+    }
+    for (int g = 0; g < kInclinations; ++g) out.totals[g] += totals[0][g] + totals[1][g] + totals[2][g] + totals[3][g];
+    if (highest >= 0) {
+      out.firstRow = std::min(out.firstRow, static_cast<int>(lowest) / kInclinations);
+      out.lastRow = std::max(out.lastRow, static_cast<int>(highest) / kInclinations);
+    }
+    return;
+  }
+#endif
+  Cell cells[kChunk];
   for (int i = first; i < last; ++i) {
     for (int from = i + 1; from < n; from += kChunk) {
-      const int count = std::min(kChunk, n - from);
-      out.exactPairs += CellsOf(t, points[i], points + from, count, cells);
-      for (int j = 0; j < count; ++j) {
-        const Cell cell = cells[j];
-        const int row = cell.offset + reach;
-        if (static_cast<unsigned>(row) > static_cast<unsigned>(2 * reach)) {
-          out.inReach = false;
-          continue;
-        }
-        out.firstRow = std::min(out.firstRow, row);
-        out.lastRow = std::max(out.lastRow, row);
-        ++base[static_cast<std::size_t>(row) * kInclinations + static_cast<std::size_t>(cell.inclination)];
-        ++out.totals[cell.inclination];
-      }
+      const int batch = std::min(kChunk, n - from);
+      out.exactPairs += CellsOf(t, points[i], points + from, batch, cells);
+      for (int j = 0; j < batch; ++j) count(cells[j]);
     }
   }
 }
 
-void CountRangeCatching(const Point* points, int n, int first, int last, FrequencyTable& table,
-                        ThreadCounts& out) {
+// Counts the pairs of first points taken a block at a time from `next` until none is left.
+void CountBlocks(const Point* points, const double* xs, const double* ys, int n, std::atomic<int>& next,
+                 FrequencyTable& table, ThreadCounts& out) {
+  // Blocks rather than one run per thread: the cost of a first point is not just its number of
+  // pairs (exact transforms cluster, short lists cost more per pair), so fixed runs came out
+  // uneven by a quarter. Eight first points of the longest lists still take only about 0.1 ms.
+  constexpr int kBlock = 8;
   try {
-    CountRange(points, n, first, last, table, out);
+    for (;;) {
+      const int first = next.fetch_add(kBlock, std::memory_order_relaxed);
+      if (first >= n - 1) break;
+      CountRange(points, xs, ys, n, first, std::min(first + kBlock, n - 1), table, out);
+    }
   } catch (...) {
     out.failure = std::current_exception();
   }
@@ -414,26 +506,23 @@ PairCountResult CountPairCells(const Point* points, int n, FrequencyTable& count
   PairCountResult result;
   if (n < 2) return result;
   Directions();  // built before any thread starts
-  // Thread k takes a run of consecutive first points holding about a share 1/threads of the
-  // pairs (first point i, 0-based, has n - 1 - i of them); small lists stay on one thread.
+  // The threads take blocks of consecutive first points as they go; small lists stay on one thread.
   const int threads = n >= 256 ? 1 + static_cast<int>(spares.size()) : 1;
-  const long long total = static_cast<long long>(n) * (n - 1) / 2;
-  std::vector<int> starts(static_cast<std::size_t>(threads) + 1, n);
-  starts[0] = 0;
-  long long before = 0;
-  int next = 0;
-  for (int k = 1; k < threads; ++k) {
-    while (next < n && before < total * k / threads) before += n - 1 - next++;
-    starts[static_cast<std::size_t>(k)] = next;
+  std::atomic<int> next{0};
+  std::vector<double> xs(static_cast<std::size_t>(n) + 4), ys(static_cast<std::size_t>(n) + 4);
+  // The padding repeats the last point: lanes read beyond a list then still pair distinct points in
+  // scan order, whose r lies within 0..1 and so indexes the bins.
+  for (int i = 0; i < n + 4; ++i) {
+    const Point& p = points[std::min(i, n - 1)];
+    xs[static_cast<std::size_t>(i)] = p.x, ys[static_cast<std::size_t>(i)] = p.y;
   }
   std::vector<ThreadCounts> parts(static_cast<std::size_t>(threads));
   std::vector<std::thread> helpers;
   for (int k = 1; k < threads; ++k) {
-    const auto ks = static_cast<std::size_t>(k);
-    helpers.emplace_back(CountRangeCatching, points, n, starts[ks], starts[ks + 1], std::ref(spares[ks - 1]),
-                         std::ref(parts[ks]));
+    helpers.emplace_back(CountBlocks, points, xs.data(), ys.data(), n, std::ref(next),
+                         std::ref(spares[static_cast<std::size_t>(k) - 1]), std::ref(parts[static_cast<std::size_t>(k)]));
   }
-  CountRangeCatching(points, n, starts[0], starts[1], counts, parts[0]);
+  CountBlocks(points, xs.data(), ys.data(), n, next, counts, parts[0]);
   for (std::thread& helper : helpers) helper.join();
   counts.MarkDirtyRows(parts[0].firstRow, parts[0].lastRow);
   for (int k = 1; k < threads; ++k) {

@@ -39,9 +39,9 @@ struct PairCountResult {
 
 // Counts the cells of every pair (points[i], points[j]), i < j < n, into `counts` (whose reach must
 // cover every offset; it need not be zero: the counts are added) and `totals` (per inclination,
-// added as well). Long lists are spread over 1 + spares.size() threads, each taking a run of
-// consecutive first points and counting into its own table; the sums do not depend on the number
-// of threads. Each spare must have the reach of `counts` and hold only zeros; it is left so.
+// added as well). Long lists are spread over 1 + spares.size() threads, each taking blocks of
+// consecutive first points as it goes and counting into its own table; the sums do not depend on
+// the number of threads or on which thread took which block. Each spare must have the reach of `counts` and hold only zeros; it is left so.
 PairCountResult CountPairCells(const Point* points, int n, FrequencyTable& counts,
                                std::span<FrequencyTable> spares, std::int32_t totals[kInclinations]);
 
