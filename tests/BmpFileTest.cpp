@@ -18,6 +18,7 @@
 // The size cases below would ask for up to a gigabyte from a reader that allocated the declared
 // picture before checking the file holds its rows; the allocation guard turns that into a failure.
 #include "AllocationGuard.h"
+#include "LittleEndian.h"
 
 namespace daljice {
 namespace {
@@ -30,14 +31,8 @@ constexpr Colour kGreen = RgbColour(0, 255, 0);
 constexpr Colour kBlue = RgbColour(0, 0, 255);
 constexpr Colour kGrey = RgbColour(10, 20, 30);
 
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  out.push_back(value & 0xFF);
-  out.push_back((value >> 8) & 0xFF);
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
+using testing_bytes::Put16;
+using testing_bytes::Put32;
 
 // A BMP file as the fields a case may change. The defaults make a valid 3 x 2 24-bit bottom-up
 // file with a 40-byte header that decodes to kDefaultRows.

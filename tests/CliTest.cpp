@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TestPictures.h"
+#include "TempFolder.h"
 #include "surface/BmpFile.h"
 
 namespace daljice {
@@ -29,14 +30,8 @@ std::string ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class Razpoznaj : public testing::Test {
+class Razpoznaj : public testing_files::TempFolderTest {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/daljice-cli-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    folder = name;
-  }
-  void TearDown() override { fs::remove_all(folder); }
 
   Result Run(const std::string& arguments) {
     const fs::path err = folder / "stderr.txt";
@@ -56,7 +51,6 @@ class Razpoznaj : public testing::Test {
     return (folder / name).string();
   }
 
-  fs::path folder;
 };
 
 TEST_F(Razpoznaj, DefaultPictureAsJson) {

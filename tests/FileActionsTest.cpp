@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "app/FileActions.h"
+#include "TempFolder.h"
 #include "surface/BmpFile.h"
 #include "surface/Error.h"
 
@@ -19,18 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-class TempFolder : public testing::Test {
+class TempFolder : public testing_files::TempFolderTest {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/daljice-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    folder = name;
-  }
-  void TearDown() override {
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(folder);
-  }
-  std::string Path(const std::string& name) const { return (folder / name).string(); }
   void WriteBytes(const std::string& name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
   }
@@ -46,7 +37,6 @@ class TempFolder : public testing::Test {
     }
     return "(no error)";
   }
-  fs::path folder;
 };
 
 TEST(ExtensionOf, TakesTheTextAfterTheLastDotUnlessASeparatorFollows) {

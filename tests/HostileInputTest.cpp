@@ -28,6 +28,8 @@
 
 // Every allocation is checked against a limit that a case sets from the size of its file.
 #include "AllocationGuard.h"
+#include "LittleEndian.h"
+#include "TempFolder.h"
 
 namespace daljice {
 namespace {
@@ -51,14 +53,8 @@ class AllocationBudget : testing_allocation::AllocationLimit {
       : AllocationLimit(64 * fileBytes + (std::size_t{1} << 20)) {}
 };
 
-void Put16(Bytes& out, std::uint32_t value) {
-  out.push_back(value & 0xFF);
-  out.push_back((value >> 8) & 0xFF);
-}
-void Put32(Bytes& out, std::uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
+using testing_bytes::Put16;
+using testing_bytes::Put32;
 
 // A BMP file by its fields: by default a valid 3 x 2 24-bit bottom-up file, 40-byte header.
 struct Bmp {
@@ -168,19 +164,8 @@ Bmp BitFields(std::uint16_t bitCount, std::uint32_t headerSize, std::vector<std:
   });
 }
 
-class TempFolder : public testing::Test {
+class TempFolder : public testing_files::TempFolderTest {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/daljice-hostile-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    folder = name;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(folder, ignored);
-  }
-  std::string Path(const std::string& name) const { return (folder / name).string(); }
   void WriteBytes(const std::string& path, const Bytes& bytes) const {
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -209,7 +194,6 @@ class TempFolder : public testing::Test {
       if (picture) *picture = std::move(loaded);
     });
   }
-  fs::path folder;
 };
 
 // ---- Files whose fields disagree with themselves or with the file's size.
