@@ -132,12 +132,12 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
   auto& points = tables.points;
   deferred.countsReady = false;
   if (n < 2 || !FastPairsCover(&points[1], n)) return false;
-  const int reach = tables.frequency.Reach();
-  deferred.counts.Prepare(reach);
-  for (FrequencyTable& spare : deferred.spares) spare.Prepare(reach);
-  std::fill(std::begin(deferred.totals), std::end(deferred.totals), 0);
-  const PairCountResult counted = CountPairCells(&points[1], n, deferred.counts, deferred.spares, deferred.totals);
+  const PairKernel kernel = ResolveKernel(run.pairKernel);
+  deferred.counts.Prepare(tables.frequency.Reach());
+  const PairCountResult counted = deferred.counter->Count(&points[1], n, kernel, deferred.counts, deferred.totals);
   if (!counted.inReach) return false;
+  deferred.kernelPairs = counted.kernelPairs;
+  deferred.familyPairs = counted.familyPairs;
   deferred.exactPairs = counted.exactPairs;
   std::copy(&points[1], &points[1] + n, deferred.points.get());
   deferred.pointCount = n;
@@ -186,7 +186,7 @@ class RecordCells {
     }
     index_ = k;
     Cell cell;
-    FastCells(deferred.points[static_cast<std::size_t>(first_)], &deferred.points[static_cast<std::size_t>(second_)],
+    FastCells(PairKernel::Plain, deferred.points[static_cast<std::size_t>(first_)], &deferred.points[static_cast<std::size_t>(second_)],
               1, &cell);
     return cell;
   }

@@ -1,7 +1,8 @@
 #include "recognition/Tables.h"
 
+#include "recognition/FastPairs.h"
+
 #include <algorithm>
-#include <thread>
 #include <utility>
 
 namespace daljice {
@@ -38,6 +39,17 @@ void FrequencyTable::AddAndClear(FrequencyTable& other) {
   other.Clear();
 }
 
+void FrequencyTable::AddColumnSums(std::int64_t sums[]) const {
+  if (dirtyBegin_ >= dirtyEnd_) return;
+  // Outside the dirty span every counter is 0, so whole rows around it can be summed.
+  const std::size_t firstRow = dirtyBegin_ / kInclinations;
+  const std::size_t endRow = (dirtyEnd_ + kInclinations - 1) / kInclinations;
+  for (std::size_t row = firstRow; row < endRow; ++row) {
+    const std::int32_t* cells = cells_.data() + row * kInclinations;
+    for (int g = 0; g < kInclinations; ++g) sums[g] += cells[g];
+  }
+}
+
 void FrequencyTable::Swap(FrequencyTable& other) {
   if (other.reach_ != reach_) throw Error("Frequency tables of different reach");
   cells_.swap(other.cells_);
@@ -45,13 +57,10 @@ void FrequencyTable::Swap(FrequencyTable& other) {
   std::swap(dirtyEnd_, other.dirtyEnd_);
 }
 
-DeferredPairs::DeferredPairs() : points(std::make_unique<Point[]>(kMaxPoints)) {
-  // Each further core counts into its own table; more than eight threads would gain little on
-  // 2 million pairs and cost 2.9 MB each.
-  const unsigned cores = std::thread::hardware_concurrency();
-  const unsigned further = std::clamp(cores, 1u, 8u) - 1;
-  spares.resize(further);
-}
+DeferredPairs::DeferredPairs()
+    : points(std::make_unique<Point[]>(kMaxPoints)), counter(std::make_unique<PairCounter>()) {}
+
+DeferredPairs::~DeferredPairs() = default;
 
 WorkingTables::WorkingTables()
     : points(kMaxPoints, "Too many points (more than " + std::to_string(kMaxPoints) + " black pixels)"),
