@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/FileActions.h"
+#include "recognition/FastPairs.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/RecognitionRun.h"
 
@@ -66,6 +67,18 @@ void PerPair(benchmark::State& state, double seconds, long long iterations) {
   if (pairs > 0 && iterations > 0) state.counters["ns_per_pair"] = seconds / iterations / pairs * 1e9;
 }
 
+// The share of the pairs each tier of the fast path decided: the kernel's bounds, the scalar
+// families (vertical, horizontal, falling diagonal, and directions whose pairs share one exact
+// transform), the exact transform.
+void TierShares(benchmark::State& state) {
+  const auto& deferred = Tables().deferred;
+  const double pairs = static_cast<double>(deferred.kernelPairs + deferred.familyPairs + deferred.exactPairs);
+  if (pairs == 0) return;
+  state.counters["kernel_share"] = static_cast<double>(deferred.kernelPairs) / pairs;
+  state.counters["family_share"] = static_cast<double>(deferred.familyPairs) / pairs;
+  state.counters["exact_pairs"] = static_cast<double>(deferred.exactPairs);
+}
+
 // The whole run; the counters give each stage's mean milliseconds and the pairs that took the
 // exact transform on the fast path.
 void WholeRun(benchmark::State& state, const std::string& name, daljice::PairPath path) {
@@ -94,19 +107,25 @@ void WholeRun(benchmark::State& state, const std::string& name, daljice::PairPat
   state.counters["freq_ms"] = sum.frequency * ms;
   state.counters["trace_ms"] = (sum.grouping + sum.tracing) * ms;
   state.counters["pairs"] = Tables().pairs.Count();
-  if (path == daljice::PairPath::Fast) state.counters["exact_pairs"] = static_cast<double>(Tables().deferred.exactPairs);
+  if (path == daljice::PairPath::Fast) TierShares(state);
   PerPair(state, seconds, iterations);
 }
 
 // One stage alone: `prepare` brings the tables and the picture to the stage's start (not timed).
 template <typename Prepare, typename Stage>
 void OneStage(benchmark::State& state, const std::string& name, const std::string& searchWidth,
-              Prepare prepare, Stage stage, daljice::PairPath path = daljice::PairPath::Fast) {
+              Prepare prepare, Stage stage, daljice::PairPath path = daljice::PairPath::Fast, int threads = 0) {
   const Picture& original = Pictures().at(name);
   MemoryWindow window(original);
   window.Field(daljice::Setting::SearchWidth) = searchWidth;
   double seconds = 0;
   long long iterations = 0;
+  // The pair stage on a given number of threads: a counter of its own for the benchmark's tables.
+  std::unique_ptr<daljice::PairCounter> saved;
+  if (threads > 0) {
+    saved = std::move(Tables().deferred.counter);
+    Tables().deferred.counter = std::make_unique<daljice::PairCounter>(threads);
+  }
   for (auto _ : state) {
     window.picture = original;
     RunContext run(window, Tables());
@@ -119,6 +138,7 @@ void OneStage(benchmark::State& state, const std::string& name, const std::strin
   }
   state.counters["pairs"] = Tables().pairs.Count();
   PerPair(state, seconds, iterations);
+  if (saved) Tables().deferred.counter = std::move(saved);
 }
 
 void StartRun(RunContext& run) {
@@ -143,6 +163,9 @@ void Register(const std::string& name) {
   add("WholeRunExact/" + name, [name](benchmark::State& s) { WholeRun(s, name, daljice::PairPath::Exact); });
   add("Scan/" + name, [name](benchmark::State& s) { OneStage(s, name, "2", StartRun, daljice::CollectPoints); });
   add("Pairs/" + name, [name](benchmark::State& s) { OneStage(s, name, "2", ToPairs, daljice::BuildPairs); });
+  add("Pairs1Thread/" + name, [name](benchmark::State& s) {
+    OneStage(s, name, "2", ToPairs, daljice::BuildPairs, daljice::PairPath::Fast, 1);
+  });
   add("PairsExact/" + name, [name](benchmark::State& s) {
     OneStage(s, name, "2", ToPairs, daljice::BuildPairs, daljice::PairPath::Exact);
   });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <numeric>
 
 #include "recognition/Extended.h"
 #include "recognition/FastPairs.h"
@@ -136,8 +137,35 @@ Cell FirstPoint::Of(Point b, long long& exact) {
   }
   Cell cell;
   if (GeneralCell(t_, a_.x, a_.y, dx, dy, cell)) return cell;
+  return Undecided(b, dx, dy, exact);
+}
+
+// The pairs (a, a - m (p, q)) for m = 1, 2, ... share their exact crossings: u = (ya p - xa q) / p
+// and v likewise do not depend on m. TransformPair reads nothing else of b than the stored angle,
+// so they share the cell when they share the stored angle. fpatan gives every multiple within one
+// unit of its last place of the true angle, hence within two units of its result R for (p, q); if
+// the store rounds R moved by four units either way to the same value, it rounds every multiple's
+// angle to that value too (the store is monotonic). One exact transform then serves the direction.
+Cell FirstPoint::Undecided(Point b, int dx, int dy, long long& exact) {
+  const int divisor = std::gcd(dx, dy);
+  const int p = dx / divisor, q = dy / divisor;
+  for (int i = 0; i < directionCount_ && i < kDirections; ++i) {
+    if (directions_[i].p == p && directions_[i].q == q) {
+      if (directions_[i].shared) return directions_[i].cell;
+      ++exact;
+      return ExactCell(a_, b);
+    }
+  }
+  Direction& direction = directions_[directionCount_++ % kDirections];
+  const Extended angle = ArcTan2(p, q);
+  Extended below = angle, above = angle;
+  for (int step = 0; step < 4; ++step) {
+    below = std::nextafter(below, -kPi * 2);
+    above = std::nextafter(above, kPi * 2);
+  }
+  direction = {p, q, Real6::Store(below) == Real6::Store(above), ExactCell(a_, b)};
   ++exact;
-  return ExactCell(a_, b);
+  return direction.cell;
 }
 
 }  // namespace daljice::pair_bounds

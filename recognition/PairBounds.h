@@ -98,10 +98,24 @@ class FirstPoint {
   Cell Of(Point b, long long& exact);
 
  private:
+  // A general pair the bounds could not decide (a tie of the exact values, mostly).
+  Cell Undecided(Point b, int dx, int dy, long long& exact);
+
+  // Pairs of this first point along one direction (p, q) in lowest terms: whether they share one
+  // cell, and which.
+  struct Direction {
+    int p = 0, q = 0;
+    bool shared = false;
+    Cell cell{};
+  };
+  static constexpr int kDirections = 16;  // the recent directions kept; a line's pairs come in runs
+
   const DirectionTables& t_;
   Point a_;
   bool diagonalKnown_ = false;
   Cell diagonal_{};
+  Direction directions_[kDirections];
+  int directionCount_ = 0;
 };
 
 }  // namespace daljice::pair_bounds
