@@ -22,7 +22,7 @@
 namespace daljice {
 namespace {
 
-const std::filesystem::path kSuite = std::filesystem::path(DALJICE_SHARED_DIR) / "bmpsuite";
+const std::filesystem::path kSuite = std::filesystem::path(DALJICE_TEST_DATA) / "bmpsuite";
 
 std::vector<std::string> FilesIn(const char* folder) {
   std::vector<std::string> names;

@@ -282,14 +282,16 @@ TEST(FastPath, GivesTheExactRunOnTheGoldenPictures) {
 }
 
 TEST(FastPath, GivesTheExactRunOnTheBenchmarkPictures) {
-  const std::filesystem::path folder = std::filesystem::path(DALJICE_SHARED_DIR) / "perf";
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no benchmark pictures in " << folder;
+  const std::filesystem::path folder = DALJICE_BENCH_PICTURES;
+  int pictures = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".bmp") continue;
     std::ifstream file(entry.path(), std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ExpectSameRuns(DecodeBmp(bytes), entry.path().filename().string());
+    ++pictures;
   }
+  EXPECT_EQ(pictures, 5) << "benchmark pictures in " << folder;
 }
 
 // A second run started inside a pump of the first works on the same tables. The interrupted fast

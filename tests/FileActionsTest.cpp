@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/FileActions.h"
+#include "files/FileActions.h"
 #include "TempFolder.h"
 #include "surface/BmpFile.h"
 #include "surface/Error.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FileActions.h"
+#include "files/FileActions.h"
 #include "surface/BmpFile.h"
 #include "surface/Error.h"
 

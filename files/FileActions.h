@@ -1,6 +1,11 @@
 #pragma once
-// The file side of the window's buttons, shared with the command line: loading a picture by name
-// ("Odpri", "Osvezi") and writing the two result lists ("Shrani"). Standard library only.
+// The file side of both front ends: loading a picture by name ("Odpri", "Osvezi"), writing the two
+// result lists ("Shrani") and writing pictures. Standard library only.
+//
+// Every file is written atomically: the bytes go to a temporary file in the target's folder
+// (named ".<name>.XXXXXX", so a leftover of a killed process is recognisable), which is flushed to
+// disk and then renamed over the target. A failed or interrupted write never leaves the target
+// half-written: it keeps its old content or does not appear.
 //
 // Failures throw daljice::Error with the exact messages the user sees:
 //   "Unknown picture file extension (.%s)"  the name's extension is not "bmp" (any case); %s is the
@@ -9,6 +14,7 @@
 //   "Bitmap image is not valid", "Stream read error"   from the BMP reader
 //   "Cannot create file %s"                 a result file cannot be created; %s is its full path
 //   "Stream write error"                    writing a result file failed
+//   "Cannot create file %s", "Stream write error"   likewise for a picture file
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +33,15 @@ std::string ExtensionOf(std::string_view name);
 // Loads a picture file by name. On failure nothing is returned and nothing changes.
 Picture LoadPicture(const std::string& name);
 
-// Writes lines to a file, each followed by CR LF; an empty list gives an empty file. The text goes
-// to a temporary file in the same folder that then replaces the target, so a failed write never
-// leaves the target half-written: it keeps its old content or does not appear.
+// Writes bytes to a file atomically (see above). A new file gets 0666 less the umask, an existing
+// one keeps its mode; a symbolic link at `path` is replaced, not written through.
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Writes lines to a file, each followed by CR LF; an empty list gives an empty file.
 void WriteListFile(const std::string& path, const std::vector<std::string>& lines);
+
+// Writes a picture as a 24-bit BMP file.
+void WritePictureFile(const std::string& path, const Picture& picture);
 
 // Writes the coefficient list to "a-b.txt" and then the segment list to "Koordinate.txt" in a
 // folder ("" is the current folder). A failure on the first file leaves the second unwritten.
