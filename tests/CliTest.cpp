@@ -12,8 +12,10 @@
 #include "TestPictures.h"
 #include "TempFolder.h"
 #include "surface/BmpFile.h"
+#include "FileContents.h"
 
 namespace daljice {
+using testing_files::ReadFile;
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,11 +26,6 @@ struct Result {
   std::string out;
   std::string err;
 };
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class Razpoznaj : public testing_files::TempFolderTest {
  protected:

@@ -13,6 +13,7 @@
 #include "TempFolder.h"
 #include "surface/BmpFile.h"
 #include "surface/Error.h"
+#include "FileContents.h"
 
 namespace daljice {
 namespace {
@@ -25,10 +26,7 @@ class TempFolder : public testing_files::TempFolderTest {
   void WriteBytes(const std::string& name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
   }
-  std::string ReadBytes(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string ReadBytes(const std::string& name) const { return testing_files::ReadFile(Path(name)); }
   std::string MessageOf(const std::function<void()>& action) const {
     try {
       action();
