@@ -101,9 +101,9 @@ TEST_F(Razpoznaj, PictureThatCannotBeLoadedFailsWithItsMessage) {
   const Result r = Run(missing);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "razpoznaj: Cannot open file " + missing + "\n");
-  const Result asJson = Run("--json " + (folder / "picture.png").string());
+  const Result asJson = Run("--json " + (folder / "picture.gif").string());
   EXPECT_EQ(asJson.status, 1);
-  EXPECT_EQ(json::parse(asJson.out)["error"], "Unknown picture file extension (.png)");
+  EXPECT_EQ(json::parse(asJson.out)["error"], "Unknown picture file extension (.gif)");
 }
 
 TEST_F(Razpoznaj, RunStoppedByAnErrorReportsWhatItProduced) {

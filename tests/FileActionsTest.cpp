@@ -55,11 +55,13 @@ TEST_F(LoadPicture_, RefusesWithTheLoadMessages) {
   }();
   WriteBytes("short.bmp", bmp.substr(0, 10));
   WriteBytes("notbm.bmp", "XM" + bmp.substr(2));
-  WriteBytes("picture.png", bmp);
+  WriteBytes("picture.gif", bmp);
+  WriteBytes("bmp-named.png", bmp);
   fs::create_directory(folder / "folder.bmp");
   const std::pair<std::string, std::string> cases[] = {
       {"", "Unknown picture file extension (.)"},
-      {Path("picture.png"), "Unknown picture file extension (.png)"},
+      {Path("picture.gif"), "Unknown picture file extension (.gif)"},
+      {Path("bmp-named.png"), "PNG image is not valid (no PNG signature)"},
       {Path("noext"), "Unknown picture file extension (.)"},
       {Path("missing.bmp"), "Cannot open file " + Path("missing.bmp")},
       {Path("folder.bmp"), "Cannot open file " + Path("folder.bmp")},
