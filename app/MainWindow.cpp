@@ -16,7 +16,7 @@
 #include <new>
 #include <vector>
 
-#include "app/FileActions.h"
+#include "files/FileActions.h"
 #include "app/PictureView.h"
 #include "app/WindowFont.h"
 #include "recognition/RecognitionRun.h"

@@ -1,5 +1,5 @@
-// Benchmarks of a whole recognition run and of each stage, on the benchmark pictures beside the
-// checkout (perf/*.bmp) and on a picture built here. Every iteration starts from the unmarked
+// Benchmarks of a whole recognition run and of each stage, on the project's benchmark pictures
+// (bench/pictures/*.bmp) and on a picture built here. Every iteration starts from the unmarked
 // picture with warm working tables, as a window that runs again after "Osvezi" would; restoring
 // the picture is not timed.
 //
@@ -15,7 +15,7 @@
 #include <map>
 #include <memory>
 
-#include "app/FileActions.h"
+#include "files/FileActions.h"
 #include "recognition/FastPairs.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/RecognitionRun.h"
@@ -180,16 +180,16 @@ void Register(const std::string& name) {
 
 int main(int argc, char** argv) {
   Pictures().emplace("eight_built", EightSegments());
-  const std::filesystem::path perf = std::filesystem::path(DALJICE_SHARED_DIR) / "perf";
-  if (std::filesystem::is_directory(perf)) {
-    for (const auto& entry : std::filesystem::directory_iterator(perf)) {
+  // The project's own pictures (bench/pictures): a missing or broken one is an error, not a
+  // benchmark silently left out.
+  try {
+    for (const auto& entry : std::filesystem::directory_iterator(DALJICE_BENCH_PICTURES)) {
       if (entry.path().extension() != ".bmp") continue;
-      try {
-        Pictures().emplace(entry.path().stem().string(), daljice::LoadPicture(entry.path().string()));
-      } catch (const daljice::Error& error) {
-        std::fprintf(stderr, "skipping %s: %s\n", entry.path().c_str(), error.what());
-      }
+      Pictures().emplace(entry.path().stem().string(), daljice::LoadPicture(entry.path().string()));
     }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "daljice-bench: %s\n", error.what());
+    return 1;
   }
   for (const auto& [name, picture] : Pictures()) Register(name);
   benchmark::Initialize(&argc, argv);

@@ -14,7 +14,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -23,11 +22,10 @@
 #include <string>
 #include <thread>
 
-#include "app/FileActions.h"
+#include "files/FileActions.h"
 #include "cli/Overlay.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/RecognitionRun.h"
-#include "surface/BmpFile.h"
 #include "surface/Error.h"
 
 namespace {
@@ -107,15 +105,6 @@ nlohmann::json ResultJson(const Job& job, const daljice::MemoryWindow& window,
   return result;
 }
 
-void WriteBmpFile(const std::string& path, const daljice::Picture& picture) {
-  const std::vector<std::uint8_t> bytes = daljice::EncodeBmp(picture);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw daljice::Error("Cannot create file " + path);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw daljice::Error("Stream write error");
-}
-
 std::vector<daljice::OverlayLine> OverlayLinesOf(const daljice::WorkingTables& tables) {
   std::vector<daljice::OverlayLine> lines;
   for (int k = 1; k <= tables.lines.Count(); ++k) {
@@ -191,9 +180,9 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
   }
 
   try {
-    if (!job.markedFile.empty()) WriteBmpFile(job.markedFile, window.picture);
+    if (!job.markedFile.empty()) daljice::WritePictureFile(job.markedFile, window.picture);
     if (!job.overlayFile.empty()) {
-      WriteBmpFile(job.overlayFile, daljice::DrawOverlay(original, OverlayLinesOf(tables), window.segments));
+      daljice::WritePictureFile(job.overlayFile, daljice::DrawOverlay(original, OverlayLinesOf(tables), window.segments));
     }
     // Results of a run that stopped half-way are not saved: they would pass for complete ones.
     if (!job.saveFolder.empty() && !runError) {

@@ -21,14 +21,12 @@ cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWith
 cmake --build "$build" -j"$(nproc)"
 built=$(date +%s)
 
-# Seeds: the shared BMP suite (good, questionable and bad files) and small inputs built in code.
+# Seeds: the project's copy of the BMP suite (good, questionable and bad files) and small inputs
+# built in code.
 mkdir -p "$build/seeds/bmp" "$build/seeds/run" "$build/corpus/bmp" "$build/corpus/run" "$build/findings"
 "$build/make_seeds" "$build/seeds/bmp" "$build/seeds/run"
-suite=$root/../shared/bmpsuite
-bmp_seeds=("$build/seeds/bmp")
-for folder in g q b; do
-  [ -d "$suite/$folder" ] && bmp_seeds+=("$suite/$folder")
-done
+suite=$root/tests/data/bmpsuite
+bmp_seeds=("$build/seeds/bmp" "$suite/g" "$suite/q" "$suite/b")
 
 # Leaks are findings; UBSan stops at its first report (the targets are built without recovery).
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"

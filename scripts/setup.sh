@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# Installs what the build needs (Debian 12 packages, only those missing) and builds into build/.
-# Usage: scripts/setup.sh [extra cmake arguments...]
+# Installs what the build needs (Debian 12 packages, only those missing) and configures and builds
+# into build/.
+# Usage: scripts/setup.sh [--programs] [extra cmake arguments...]
+#   --programs  only what the window and razpoznaj need, and only those two are built (the main
+#               job); without it: everything, the tests, benchmarks and fuzzing tools included
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
+programs=(
   cmake g++ make pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libpng-dev
   fonts-wine fonts-liberation2
+)
+checks=(
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   clang libclang-rt-14-dev
 )
+mode=all
+if [ "${1:-}" = --programs ]; then mode=programs; shift; fi
+packages=("${programs[@]}")
+[ "$mode" = programs ] || packages+=("${checks[@]}")
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -26,5 +36,13 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build build -j"$(nproc)"
+if [ "$mode" = programs ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDALJICE_REQUIRE_TESTS=OFF "$@"
+  targets=(--target razpoznaj)
+  # Without Qt there is no window to build (the configure step said so).
+  if cmake --build build --target help | grep -qw Project1; then targets+=(Project1); fi
+  cmake --build build -j"$(nproc)" "${targets[@]}"
+else
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDALJICE_REQUIRE_TESTS=ON "$@"
+  cmake --build build -j"$(nproc)"
+fi

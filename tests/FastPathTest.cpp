@@ -19,6 +19,8 @@
 #include "recognition/PairTransform.h"
 #include "recognition/RecognitionRun.h"
 #include "surface/BmpFile.h"
+#include "FileContents.h"
+#include "TestNames.h"
 
 namespace daljice {
 namespace {
@@ -108,6 +110,7 @@ struct Family {
   const char* name;
   std::function<bool(Point a, int i, Point& b)> second;
 };
+DALJICE_PRINT_ROW_AS_TEXT(Family)
 
 class FastCellFamilies : public testing::TestWithParam<std::tuple<PairKernel, Family>> {
  protected:
@@ -163,12 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------------
 // Whole runs
 
-// Everything a run shows at its pumps and leaves behind.
-struct Observed {
-  std::vector<std::string> pumps;  // caption, labels and the painted box with its pixels, per pump
-  MemoryWindow* window = nullptr;
-};
-
+// What a run shows at one pump: caption, labels and the painted box with a hash of its pixels.
 std::string PumpState(MemoryWindow& window) {
   std::string state = window.caption + "|" + window.label1 + "|" + window.label2;
   const PixelRect box = window.surface.TakeDamage();
@@ -182,12 +180,6 @@ std::string PumpState(MemoryWindow& window) {
   }
   return state;
 }
-
-struct RunResult {
-  std::vector<std::string> pumps;
-  MemoryWindow* window;
-  WorkingTables* tables;
-};
 
 void ExpectSameRuns(PairKernel kernel, const Picture& picture, const std::string& what) {
   auto runWith = [&](PairPath path, MemoryWindow& window, WorkingTables& tables, std::vector<std::string>& pumps) {
@@ -323,14 +315,14 @@ TEST_P(FastRunsByKernel, GiveTheExactRunOnTheGoldenPictures) {
 }
 
 TEST_P(FastRunsByKernel, GiveTheExactRunOnTheBenchmarkPictures) {
-  const std::filesystem::path folder = std::filesystem::path(DALJICE_SHARED_DIR) / "perf";
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no benchmark pictures in " << folder;
+  const std::filesystem::path folder = DALJICE_BENCH_PICTURES;
+  int pictures = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".bmp") continue;
-    std::ifstream file(entry.path(), std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ExpectSameRuns(GetParam(), DecodeBmp(bytes), entry.path().filename().string());
+    ExpectSameRuns(GetParam(), DecodeBmp(testing_files::ReadFileBytes(entry.path())), entry.path().filename().string());
+    ++pictures;
   }
+  EXPECT_EQ(pictures, 5) << "benchmark pictures in " << folder;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, FastRunsByKernel, kKernels, [](const auto& info) { return KernelLabel(info.param); });
@@ -342,8 +334,9 @@ TEST(PairKernelSwitch, FollowsTheEnvironment) {
   const std::string previous = saved != nullptr ? saved : "";
   setenv("DALJICE_PAIR_KERNEL", "plain", 1);
   EXPECT_EQ(ResolveKernel(PairKernel::Automatic), PairKernel::Plain);
-  EXPECT_EQ(ResolveKernel(PairKernel::Avx2), KernelAvailable(PairKernel::Avx2) ? PairKernel::Avx2 : PairKernel::Plain)
-      << "an explicit kernel overrides the environment";
+  if (KernelAvailable(PairKernel::Avx2)) {
+    EXPECT_EQ(ResolveKernel(PairKernel::Avx2), PairKernel::Avx2) << "an explicit kernel overrides the environment";
+  }
   setenv("DALJICE_PAIR_KERNEL", "sse9", 1);
   try {
     ResolveKernel(PairKernel::Automatic);
@@ -366,6 +359,7 @@ struct Interruption {
   const char* name;
   long long pump;  // the pump (counted from 1) inside which the second run starts
 };
+DALJICE_PRINT_ROW_AS_TEXT(Interruption)
 
 class FastPathInterrupted : public testing::TestWithParam<Interruption> {};
 

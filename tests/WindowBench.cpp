@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/FileActions.h"
+#include "files/FileActions.h"
 #include "app/MainWindow.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/RecognitionRun.h"
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     if (!file.open(QIODevice::WriteOnly)) return 1;
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     file.close();
-    arguments << file.fileName() << QString::fromUtf8(DALJICE_SHARED_DIR "/perf/c_eight.bmp");
+    arguments << file.fileName() << QString::fromUtf8(DALJICE_BENCH_PICTURES "/c_eight.bmp");
   }
   try {
     for (const QString& name : arguments) Bench(name, runs);

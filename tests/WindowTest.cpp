@@ -508,7 +508,7 @@ void WindowTest::failedLoad_data() {
   QTest::addColumn<QByteArray>("content");  // "" leaves the file missing
   QTest::addColumn<QString>("message");     // %1 the temporary folder
   QTest::newRow("reload before any open") << "" << QByteArray() << "Unknown picture file extension (.)";
-  QTest::newRow("other extension") << "picture.png" << QByteArray("BM") << "Unknown picture file extension (.png)";
+  QTest::newRow("other extension") << "picture.gif" << QByteArray("BM") << "Unknown picture file extension (.gif)";
   QTest::newRow("missing file") << "missing.bmp" << QByteArray() << "Cannot open file %1/missing.bmp.";
   QTest::newRow("not a bitmap") << "text.bmp" << QByteArray(64, 'x') << "Bitmap image is not valid.";
   QTest::newRow("shorter than its header") << "short.bmp" << QByteArray("BM\x10\0\0\0", 6) << "Stream read error.";

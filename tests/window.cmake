@@ -10,7 +10,7 @@ if(Qt6Widgets_FOUND AND Qt6Test_FOUND)
   # line does it. Build it by name: cmake --build <dir> --target window_bench
   add_executable(window_bench EXCLUDE_FROM_ALL WindowBench.cpp)
   target_link_libraries(window_bench PRIVATE daljice_window)
-  target_compile_definitions(window_bench PRIVATE DALJICE_SHARED_DIR="${DALJICE_SHARED_DIR}")
+  target_compile_definitions(window_bench PRIVATE DALJICE_BENCH_PICTURES="${PROJECT_SOURCE_DIR}/bench/pictures")
   set_target_properties(window_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
   # Not a test: screenshots of the window under Xvfb (see the file's head for the command).

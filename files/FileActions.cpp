@@ -1,4 +1,4 @@
-#include "app/FileActions.h"
+#include "files/FileActions.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "files/PngFile.h"
 #include "surface/BmpFile.h"
 #include "surface/Error.h"
 
@@ -75,7 +76,7 @@ mode_t ModeForNewFile(const std::string& path) {
   return 0666 & ~mask;
 }
 
-bool WriteAll(int fd, const std::string& text) {
+bool WriteAll(int fd, std::string_view text) {
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
@@ -98,19 +99,15 @@ std::string ExtensionOf(std::string_view name) {
 
 Picture LoadPicture(const std::string& name) {
   const std::string extension = ExtensionOf(name);
-  if (!EqualsIgnoringCase(extension, "bmp")) {
+  const bool png = EqualsIgnoringCase(extension, "png");
+  if (!png && !EqualsIgnoringCase(extension, "bmp")) {
     throw Error("Unknown picture file extension (." + extension + ")");
   }
   const std::vector<std::uint8_t> bytes = ReadWholeFile(name);
-  return DecodeBmp(bytes);
+  return png ? DecodePng(bytes) : DecodeBmp(bytes);
 }
 
-void WriteListFile(const std::string& path, const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
-    text += line;
-    text += "\r\n";
-  }
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
   const auto cannotCreate = [&] { return Error("Cannot create file " + path); };
   if (path.find('\0') != std::string::npos) throw cannotCreate();  // see ReadWholeFile
   if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) throw cannotCreate();
@@ -127,7 +124,7 @@ void WriteListFile(const std::string& path, const std::vector<std::string>& line
     throw error;
   };
   if (::fchmod(fd, ModeForNewFile(path)) != 0) fail(cannotCreate());
-  if (!WriteAll(fd, text) || ::fsync(fd) != 0) fail(Error("Stream write error"));
+  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) fail(Error("Stream write error"));
   if (::close(fd) != 0) {
     ::unlink(temporary.c_str());
     throw Error("Stream write error");
@@ -136,6 +133,21 @@ void WriteListFile(const std::string& path, const std::vector<std::string>& line
     ::unlink(temporary.c_str());
     throw cannotCreate();
   }
+}
+
+void WriteListFile(const std::string& path, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  WriteFileAtomically(path, text);
+}
+
+void WritePictureFile(const std::string& path, const Picture& picture) {
+  const bool png = EqualsIgnoringCase(ExtensionOf(path), "png");
+  const std::vector<std::uint8_t> bytes = png ? EncodePng(picture) : EncodeBmp(picture);
+  WriteFileAtomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 void SaveResultsToFolder(const std::string& folder, const std::vector<std::string>& coefficients,

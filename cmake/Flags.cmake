@@ -1,0 +1,12 @@
+# The language and floating-point flags of every build of the project: the main build and the
+# fuzz build include this one file, so a finding in one is a finding in the other.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo)
+endif()
+
+# Results depend on the exact order and width of every floating-point operation: nothing may
+# reorder or contract them.
+add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)

@@ -1,0 +1,2 @@
+// Must not compile: the file actions need only pictures.
+#include "recognition/Tables.h"

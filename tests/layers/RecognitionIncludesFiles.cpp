@@ -1,0 +1,2 @@
+// Must not compile: the recognition does not read or write files.
+#include "files/FileActions.h"

@@ -1,0 +1,2 @@
+// Must not compile: no core layer sees Qt.
+#include <QtCore/QString>
