@@ -5,15 +5,22 @@
 //
 //   build/bin/daljice-bench --benchmark_filter=WholeRun/c_eight
 //
-// WholeRun and Pairs take the fast pair path, WholeRunExact and PairsExact the plain exact one;
-// ns_per_pair is the time divided by the run's pairs.
+// WholeRun and Pairs take the fast pair path (the kernel DALJICE_PAIR_KERNEL names, else the
+// widest), WholeRunExact and PairsExact the plain exact one, Pairs1Thread the fast one on a single
+// thread; ns_per_pair is the time divided by the run's pairs, kernel_share and family_share the
+// share of the pairs the kernel and the scalar path decided, exact_pairs the exact transforms,
+// peak_mb the process's peak resident memory so far. bench/compare_houghlinesp.py sets WholeRun
+// beside OpenCV's HoughLinesP.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <random>
+#include <string>
 
 #include "files/FileActions.h"
 #include "recognition/FastPairs.h"
@@ -43,6 +50,38 @@ Picture EightSegments() {
   return picture;
 }
 
+// 2000 black points in a picture of any size: four segments of 250 pixels across it and 1000
+// scattered ones, the same every time. For the pair stage's cost at wide coordinates.
+Picture SpreadPoints(int width, int height) {
+  Picture picture(width, height);
+  int black = 0;
+  auto paint = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= width || y >= height || picture.At(x, y) == daljice::kBlack) return;
+    picture.At(x, y) = daljice::kBlack;
+    ++black;
+  };
+  for (int s = 0; s < 4; ++s) {
+    const int x0 = width / 8 + s * width / 5, y0 = height / 10 + s * height / 6;
+    const int x1 = width - 1 - s * width / 7, y1 = height - 1 - s * height / 9;
+    for (int t = 0; t < 250; ++t) paint(x0 + (x1 - x0) * t / 250, y0 + (y1 - y0) * t / 250);
+  }
+  std::mt19937 random(2000);
+  while (black < 2000) {
+    paint(std::uniform_int_distribution<int>(0, width - 1)(random), std::uniform_int_distribution<int>(0, height - 1)(random));
+  }
+  return picture;
+}
+
+// The process's peak resident memory so far, in MB (0 where /proc is missing).
+double PeakMemoryMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  }
+  return 0;
+}
+
 std::map<std::string, Picture>& Pictures() {
   static std::map<std::string, Picture> pictures;
   return pictures;
@@ -67,9 +106,8 @@ void PerPair(benchmark::State& state, double seconds, long long iterations) {
   if (pairs > 0 && iterations > 0) state.counters["ns_per_pair"] = seconds / iterations / pairs * 1e9;
 }
 
-// The share of the pairs each tier of the fast path decided: the kernel's bounds, the scalar
-// families (vertical, horizontal, falling diagonal, and directions whose pairs share one exact
-// transform), the exact transform.
+// The share of the pairs each tier of the fast path decided: the kernel, the scalar path without
+// an exact transform (families of fixed or shared cells), and the number of exact transforms.
 void TierShares(benchmark::State& state) {
   const auto& deferred = Tables().deferred;
   const double pairs = static_cast<double>(deferred.kernelPairs + deferred.familyPairs + deferred.exactPairs);
@@ -108,6 +146,7 @@ void WholeRun(benchmark::State& state, const std::string& name, daljice::PairPat
   state.counters["trace_ms"] = (sum.grouping + sum.tracing) * ms;
   state.counters["pairs"] = Tables().pairs.Count();
   if (path == daljice::PairPath::Fast) TierShares(state);
+  state.counters["peak_mb"] = PeakMemoryMb();
   PerPair(state, seconds, iterations);
 }
 
@@ -180,6 +219,8 @@ void Register(const std::string& name) {
 
 int main(int argc, char** argv) {
   Pictures().emplace("eight_built", EightSegments());
+  Pictures().emplace("spread_6000x400", SpreadPoints(6000, 400));
+  Pictures().emplace("spread_8000x8000", SpreadPoints(8000, 8000));
   // The project's own pictures (bench/pictures): a missing or broken one is an error, not a
   // benchmark silently left out.
   try {

@@ -65,7 +65,7 @@ void CountRange(const DirectionTables& t, IndexFunction kernel, const Point* poi
           continue;
         }
         ++out.scalarPairs;
-        const Cell cell = a.Of(points[from + j], out.exactPairs);
+        const Cell cell = a.Of(points[from + j], out.exactPairs, true);
         if (cell.offset < -reach || cell.offset > reach) {
           out.inReach = false;
           continue;

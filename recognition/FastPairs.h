@@ -50,8 +50,9 @@ long long FastCells(PairKernel kernel, Point a, const Point* rest, int count, Ce
 struct PairCountResult {
   bool inReach = true;      // false: some offset fell outside the table; the counts are incomplete
   long long exactPairs = 0; // pairs that took the exact transform
-  // Pairs decided by the vector (or plain) bounds, by the scalar families (vertical, horizontal,
-  // falling diagonal), and by the exact transform: together n (n - 1) / 2.
+  // Pairs decided by the kernel, by the scalar path without an exact transform (the families of
+  // fixed or shared cells the kernel leaves to it), and by the exact transform: together
+  // n (n - 1) / 2.
   long long kernelPairs = 0;
   long long familyPairs = 0;
 };

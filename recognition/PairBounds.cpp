@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <numeric>
+#include <cstring>
+#include <limits>
 
 #include "recognition/Extended.h"
 #include "recognition/FastPairs.h"
@@ -108,7 +109,7 @@ bool GeneralCell(const DirectionTables& t, int xa, int ya, int dx, int dy, Cell&
   return true;
 }
 
-Cell FirstPoint::Of(Point b, long long& exact) {
+Cell FirstPoint::Of(Point b, long long& exact, bool boundsTried) {
   const int dx = a_.x - b.x;
   const int dy = a_.y - b.y;
   if (dx == 0) {
@@ -136,34 +137,38 @@ Cell FirstPoint::Of(Point b, long long& exact) {
     return diagonal_;
   }
   Cell cell;
-  if (GeneralCell(t_, a_.x, a_.y, dx, dy, cell)) return cell;
+  if (!boundsTried && GeneralCell(t_, a_.x, a_.y, dx, dy, cell)) return cell;
   return Undecided(b, dx, dy, exact);
 }
 
 // The pairs (a, a - m (p, q)) for m = 1, 2, ... share their exact crossings: u = (ya p - xa q) / p
 // and v likewise do not depend on m. TransformPair reads nothing else of b than the stored angle,
 // so they share the cell when they share the stored angle. fpatan gives every multiple within one
-// unit of its last place of the true angle, hence within two units of its result R for (p, q); if
-// the store rounds R moved by four units either way to the same value, it rounds every multiple's
-// angle to that value too (the store is monotonic). One exact transform then serves the direction.
+// unit of its last place of the true angle, hence within two units of its result R for this pair;
+// when R lies more than four units from a rounding midpoint of the store (which keeps 40 of the
+// 64 significand bits), the store rounds every multiple's angle as it rounds R. One exact transform
+// then serves the direction.
+//
+// The direction is told by dx / dy rounded to a double: in scan order dy < 0 fixes the sign, and
+// two different ratios of integers within 65535 differ by more than 2^-52 relative, so they never
+// round to the same double.
 Cell FirstPoint::Undecided(Point b, int dx, int dy, long long& exact) {
-  const int divisor = std::gcd(dx, dy);
-  const int p = dx / divisor, q = dy / divisor;
+  const double ratio = static_cast<double>(dx) / dy;
   for (int i = 0; i < directionCount_ && i < kDirections; ++i) {
-    if (directions_[i].p == p && directions_[i].q == q) {
+    if (directions_[i].ratio == ratio) {
       if (directions_[i].shared) return directions_[i].cell;
       ++exact;
       return ExactCell(a_, b);
     }
   }
+  static_assert(std::numeric_limits<Extended>::digits == 64 && sizeof(Extended) >= 8);
+  const Extended angle = ArcTan2(dx, dy);
+  std::uint64_t significand;
+  std::memcpy(&significand, &angle, sizeof significand);  // the low eight bytes on this format
+  constexpr std::int64_t kMidpoint = 1 << 23, kDropped = (1 << 24) - 1;
+  const std::int64_t fromMidpoint = static_cast<std::int64_t>(significand & kDropped) - kMidpoint;
   Direction& direction = directions_[directionCount_++ % kDirections];
-  const Extended angle = ArcTan2(p, q);
-  Extended below = angle, above = angle;
-  for (int step = 0; step < 4; ++step) {
-    below = std::nextafter(below, -kPi * 2);
-    above = std::nextafter(above, kPi * 2);
-  }
-  direction = {p, q, Real6::Store(below) == Real6::Store(above), ExactCell(a_, b)};
+  direction = {ratio, fromMidpoint > 4 || fromMidpoint < -4, ExactCell(a_, b)};
   ++exact;
   return direction.cell;
 }

@@ -95,16 +95,18 @@ class FirstPoint {
   FirstPoint(const DirectionTables& t, Point a) : t_(t), a_(a) {}
 
   // The cell of the pair (a, b); counts an exact transform in `exact` when one was needed.
-  Cell Of(Point b, long long& exact);
+  // boundsTried: a kernel already found that the bounds do not decide this pair (unless it is one
+  // of the families), so they are not tried again.
+  Cell Of(Point b, long long& exact, bool boundsTried = false);
 
  private:
   // A general pair the bounds could not decide (a tie of the exact values, mostly).
   Cell Undecided(Point b, int dx, int dy, long long& exact);
 
-  // Pairs of this first point along one direction (p, q) in lowest terms: whether they share one
-  // cell, and which.
+  // Pairs of this first point along one direction (told by dx / dy): whether they share one cell,
+  // and which.
   struct Direction {
-    int p = 0, q = 0;
+    double ratio = 0;
     bool shared = false;
     Cell cell{};
   };

@@ -23,7 +23,8 @@ struct IndexSpan {
 };
 
 // index[j] for j = 0..count - 1: the counter of pair (a, (xb[j], yb[j])) in a table of the given
-// reach, or -1 (undecided, one of the scalar families, or an offset beyond the reach). Widens
+// reach, or -1 (undecided, one of the families a kernel leaves to the scalar path, or an offset
+// beyond the reach). Widens
 // `span` to every index given.
 using IndexFunction = void (*)(const pair_bounds::DirectionTables& t, Point a, const double* xb,
                                const double* yb, int count, int reach, std::int32_t* index, IndexSpan& span);

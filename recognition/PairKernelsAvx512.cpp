@@ -35,8 +35,8 @@ DALJICE_AVX512 inline __m512d RoundCertain(__m512d x, __m512d e, __mmask8& sure)
   return _mm512_mask_add_pd(floor, up, floor, _mm512_set1_pd(1.0));
 }
 
-// Eight pairs (a, b); lanes of the scalar families (vertical, horizontal, falling diagonal) come
-// out undecided and may hold anything, even NaN.
+// Eight pairs (a, b); undecided lanes (the falling diagonal among them) may hold anything, even
+// NaN.
 DALJICE_AVX512 inline EightCells DecideEight(const DirectionTables& t, __m512d xa, __m512d ya, __m512d xb,
                                              __m512d yb) {
   const __m512d zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1.0);
@@ -48,9 +48,14 @@ DALJICE_AVX512 inline EightCells DecideEight(const DirectionTables& t, __m512d x
   const __m512d ady = _mm512_sub_pd(zero, dy);
   const __mmask8 steep = _mm512_cmp_pd_mask(adx, ady, _CMP_LE_OQ);
   const __m512d low = _mm512_min_pd(adx, ady);
-  const __m512d rdx = _mm512_div_pd(one, adx);
-  const __m512d rdy = _mm512_div_pd(one, ady);
-  const __m512d r = _mm512_mul_pd(low, _mm512_mask_blend_pd(steep, rdx, rdy));
+  // One division for both reciprocals (a division costs as much as a dozen other operations):
+  // adx * ady is exact, so each reciprocal carries two roundings, within the bounds' allowance.
+  // On the axes one of them is 0 * inf = NaN; r is then clamped to 1 so that it still indexes the
+  // bins (those lanes are families, left undecided below).
+  const __m512d reciprocal = _mm512_div_pd(one, _mm512_mul_pd(adx, ady));
+  const __m512d rdx = _mm512_mul_pd(ady, reciprocal);
+  const __m512d rdy = _mm512_mul_pd(adx, reciprocal);
+  const __m512d r = _mm512_min_pd(_mm512_mul_pd(low, _mm512_mask_blend_pd(steep, rdx, rdy)), one);
 
   // The inclination, from the bin's packed boundary word (see DirectionTables::packedNear).
   const __m256i bin = _mm512_cvttpd_epi32(_mm512_mul_pd(r, _mm512_set1_pd(kBins)));
@@ -102,11 +107,16 @@ DALJICE_AVX512 inline EightCells DecideEight(const DirectionTables& t, __m512d x
   const __m512d fromV = RoundCertain(_mm512_sub_pd(zero, v), ev, sureV);
   const __mmask8 agree = _mm512_cmp_pd_mask(fromU, fromV, _CMP_EQ_OQ);
   __mmask8 ok = clearOfBoundary & (~canU | sureU) & (~canV | sureV) & ~(canU & canV & ~agree);
-  // The scalar families, and the axes where a reciprocal is infinite.
-  const __mmask8 family = _mm512_cmp_pd_mask(dx, zero, _CMP_EQ_OQ) | _mm512_cmp_pd_mask(dy, zero, _CMP_EQ_OQ) |
-                          _mm512_cmp_pd_mask(adx, ady, _CMP_EQ_OQ);
-  ok = static_cast<__mmask8>(ok & ~family);
-  return {g, _mm512_mask_blend_pd(canU, fromV, fromU), ok};
+  // The axes, where a reciprocal is infinite, have fixed cells (see FirstPoint::Of): vertical
+  // (90, -xa), horizontal (0, ya). The falling diagonal is left to the scalar path.
+  const __mmask8 vertical = _mm512_cmp_pd_mask(dx, zero, _CMP_EQ_OQ);
+  const __mmask8 horizontal = _mm512_cmp_pd_mask(dy, zero, _CMP_EQ_OQ);
+  const __mmask8 diagonal = _mm512_cmp_pd_mask(adx, ady, _CMP_EQ_OQ);
+  ok = static_cast<__mmask8>((ok & ~(vertical | horizontal | diagonal)) | vertical | horizontal);
+  __m512d offset = _mm512_mask_blend_pd(canU, fromV, fromU);
+  offset = _mm512_mask_mov_pd(_mm512_mask_sub_pd(offset, vertical, zero, xa), horizontal, ya);
+  g = _mm512_mask_mov_pd(_mm512_mask_mov_pd(g, vertical, ninety), horizontal, zero);
+  return {g, offset, ok};
 }
 
 }  // namespace
