@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -87,6 +88,19 @@ std::map<std::string, Picture>& Pictures() {
   return pictures;
 }
 
+// Pictures built only when a benchmark of theirs runs, so that peak_mb and the start-up of a
+// filtered run do not carry an 8000 x 8000 picture nobody asked for.
+std::map<std::string, std::function<Picture()>>& Built() {
+  static std::map<std::string, std::function<Picture()>> built;
+  return built;
+}
+
+const Picture& PictureNamed(const std::string& name) {
+  auto found = Pictures().find(name);
+  if (found == Pictures().end()) found = Pictures().emplace(name, Built().at(name)()).first;
+  return found->second;
+}
+
 WorkingTables& Tables() {
   static auto tables = std::make_unique<WorkingTables>();
   return *tables;
@@ -120,7 +134,7 @@ void TierShares(benchmark::State& state) {
 // The whole run; the counters give each stage's mean milliseconds and the pairs that took the
 // exact transform on the fast path.
 void WholeRun(benchmark::State& state, const std::string& name, daljice::PairPath path) {
-  const Picture& original = Pictures().at(name);
+  const Picture& original = PictureNamed(name);
   MemoryWindow window(original);
   daljice::StageTimings timings, sum;
   daljice::RunOptions options;
@@ -154,7 +168,7 @@ void WholeRun(benchmark::State& state, const std::string& name, daljice::PairPat
 template <typename Prepare, typename Stage>
 void OneStage(benchmark::State& state, const std::string& name, const std::string& searchWidth,
               Prepare prepare, Stage stage, daljice::PairPath path = daljice::PairPath::Fast, int threads = 0) {
-  const Picture& original = Pictures().at(name);
+  const Picture& original = PictureNamed(name);
   MemoryWindow window(original);
   window.Field(daljice::Setting::SearchWidth) = searchWidth;
   double seconds = 0;
@@ -218,9 +232,9 @@ void Register(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Pictures().emplace("eight_built", EightSegments());
-  Pictures().emplace("spread_6000x400", SpreadPoints(6000, 400));
-  Pictures().emplace("spread_8000x8000", SpreadPoints(8000, 8000));
+  Built().emplace("eight_built", EightSegments);
+  Built().emplace("spread_6000x400", [] { return SpreadPoints(6000, 400); });
+  Built().emplace("spread_8000x8000", [] { return SpreadPoints(8000, 8000); });
   // The project's own pictures (bench/pictures): a missing or broken one is an error, not a
   // benchmark silently left out.
   try {
@@ -233,6 +247,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const auto& [name, picture] : Pictures()) Register(name);
+  for (const auto& [name, make] : Built()) Register(name);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

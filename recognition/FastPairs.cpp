@@ -242,14 +242,13 @@ PairCountResult PairCounter::Count(const Point* points, int n, PairKernel kernel
     const ThreadCounts& part = parts[static_cast<std::size_t>(k)];
     FrequencyTable& table = k == 0 ? counts : spares_[static_cast<std::size_t>(k) - 1];
     if (part.span.highest >= 0) table.MarkDirtyRows(part.span.lowest / kInclinations, part.span.highest / kInclinations);
-    if (k > 0) counts.AddAndClear(table);
-  }
-  for (const ThreadCounts& part : parts) {
-    if (part.failure) std::rethrow_exception(part.failure);
   }
   // Every pair counted went to one cell, so an inclination's total is its column's sum.
   std::int64_t sums[kInclinations] = {};
-  counts.AddColumnSums(sums);
+  counts.AbsorbAndSumColumns(std::span<FrequencyTable>(spares_.data(), static_cast<std::size_t>(threads - 1)), sums);
+  for (const ThreadCounts& part : parts) {
+    if (part.failure) std::rethrow_exception(part.failure);
+  }
   for (int g = 0; g < kInclinations; ++g) totals[g] = static_cast<std::int32_t>(sums[g]);
   long long scalar = 0;
   for (const ThreadCounts& part : parts) {

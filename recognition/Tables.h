@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -115,12 +116,12 @@ class FrequencyTable {
     if (firstRow > lastRow) return;
     MarkDirtySpan(FlatIndex(firstRow, 0), FlatIndex(lastRow + 1, 0));
   }
-  // Adds the counters of `other` (of the same reach) to this table and zeroes them in `other`.
-  void AddAndClear(FrequencyTable& other);
   // Exchanges the contents of two tables of the same reach.
   void Swap(FrequencyTable& other);
-  // Adds each inclination's counters (a column of the table) to sums[inclination].
-  void AddColumnSums(std::int64_t sums[]) const;
+  // Adds the counters of `others` (each of the same reach) to this table, zeroes them in `others`,
+  // and adds each inclination's counters of the result (a column of the table) to
+  // sums[inclination]; one pass over the rows any of them wrote.
+  void AbsorbAndSumColumns(std::span<FrequencyTable> others, std::int64_t sums[]);
 
   // The place of row r = offset + Reach(), inclination g in the block: the one layout rule, also
   // followed by the vector kernels of the fast pair path.
