@@ -608,7 +608,7 @@ void WindowTest::openFileAtStart() {
     QCOMPARE(form.findChild<PictureView*>("Image1")->size(), QSize(40, 30));
   } else {
     QCOMPARE(dialogs->errors.size(), std::size_t{1});
-    QCOMPARE(dialogs->errors[0].text, QString(error).arg(name));
+    QCOMPARE(dialogs->errors[0].text, QString(error).replace("%1", name));
     QVERIFY(dialogs->errors[0].overShownWindow);
     QCOMPARE(form.picture(), DefaultPicture());
   }
