@@ -29,6 +29,8 @@ fi
 unset QT_QPA_PLATFORM  # the suite runs the other window tests offscreen; this one is on X
 
 work=$(mktemp -d)
+# Qt's file dialogs keep their state in the user's settings; this run keeps its own.
+export XDG_CONFIG_HOME="$work/config"
 wm_pid='' app_pid=''
 cleanup() {
   [ -z "$app_pid" ] || kill "$app_pid" 2> /dev/null || true

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -175,7 +176,12 @@ class WindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { previousMessageHandler = qInstallMessageHandler(DropPlatformNoise); }
+  void initTestCase() {
+    previousMessageHandler = qInstallMessageHandler(DropPlatformNoise);
+    // Qt's file dialogs keep their folder, history and column widths in the user's settings; the
+    // tests keep theirs apart, so they neither change nor depend on the developer's.
+    QStandardPaths::setTestModeEnabled(true);
+  }
 
   void controls_data();
   void controls();
