@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -84,6 +85,24 @@ class ClickPassesSuggestions final : public QObject {
   }
 };
 
+// The name a dialog offers (the one it last confirmed) is selected whenever its field takes the
+// focus other than by a click while the user has not edited it, so that typing replaces it. Set
+// only when the dialog opens, the selection would be lost when the dialog's folder listing, which
+// loads in a thread, writes the name into the field again before the window is activated.
+class SelectOfferedName final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
+      auto* field = static_cast<QLineEdit*>(watched);
+      if (!field->isModified()) field->selectAll();
+    }
+    return false;
+  }
+};
+
 QLineEdit* NameField(QFileDialog* dialog) { return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 
 QFileDialog* MakeDialog(QWidget* window, const char* name, QFileDialog::AcceptMode mode) {
@@ -111,8 +130,13 @@ std::optional<QString> Ask(QFileDialog* dialog, const QString& current) {
   if (!current.isEmpty()) dialog->selectFile(current);
   if (QLineEdit* field = NameField(dialog)) {
     HandleSuggestionBox(dialog, field);
-    // The kept name is offered selected, so that typing a new one replaces it instead of adding to
-    // it.
+    static constexpr char kSelecting[] = "daljiceSelectsOfferedName";
+    if (!field->property(kSelecting).toBool()) {
+      field->setProperty(kSelecting, true);
+      field->installEventFilter(new SelectOfferedName(field));
+    }
+    // Offered selected, so that typing a new name replaces the kept one instead of adding to it.
+    field->setModified(false);
     field->selectAll();
   }
   if (dialog->exec() != QDialog::Accepted) return std::nullopt;

@@ -973,7 +973,7 @@ void WindowTest::typedNamesInQtDialogs() {
   // The kept name, selected, is replaced by the typed one; one click on Open confirms it.
   QString offered, selected;
   {
-    ModalAnswer answer({{isOpenDialog,
+    ModalAnswer answer({{[&](QWidget* m) { return isOpenDialog(m) && Settled(m, "first.bmp"); },
                          [&](QWidget* m) {
                            offered = NameField(m)->text();
                            selected = NameField(m)->selectedText();
