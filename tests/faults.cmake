@@ -1,0 +1,13 @@
+# Faults: razpoznaj killed at each of its writes, flushes and renames (see KillLoopTest.cpp).
+# The shim is preloaded into the program and is built without sanitizers, so it also works
+# beside AddressSanitizer's runtime in the sanitized build.
+add_library(kill_shim SHARED KillShim.cpp)
+target_compile_options(kill_shim PRIVATE -fno-sanitize=all)
+target_link_options(kill_shim PRIVATE -fno-sanitize=all)
+target_link_libraries(kill_shim PRIVATE ${CMAKE_DL_LIBS})
+set_target_properties(kill_shim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
+daljice_add_test(kill_loop_test SOURCES KillLoopTest.cpp TestPictures.cpp LIBS daljice_files)
+target_compile_definitions(kill_loop_test PRIVATE RAZPOZNAJ_PATH="$<TARGET_FILE:razpoznaj>"
+                           KILL_SHIM_PATH="$<TARGET_FILE:kill_shim>")
+add_dependencies(kill_loop_test razpoznaj kill_shim)
