@@ -11,3 +11,8 @@ daljice_add_test(kill_loop_test SOURCES KillLoopTest.cpp TestPictures.cpp LIBS d
 target_compile_definitions(kill_loop_test PRIVATE RAZPOZNAJ_PATH="$<TARGET_FILE:razpoznaj>"
                            KILL_SHIM_PATH="$<TARGET_FILE:kill_shim>")
 add_dependencies(kill_loop_test razpoznaj kill_shim)
+
+# Odd shapes and the edge of the 1 GiB rule (see OddSizesTest.cpp for the slow case left out).
+daljice_add_test(odd_sizes_test SOURCES OddSizesTest.cpp LIBS daljice_surface)
+target_compile_definitions(odd_sizes_test PRIVATE RAZPOZNAJ_PATH="$<TARGET_FILE:razpoznaj>")
+add_dependencies(odd_sizes_test razpoznaj)
