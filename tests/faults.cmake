@@ -16,3 +16,17 @@ add_dependencies(kill_loop_test razpoznaj kill_shim)
 daljice_add_test(odd_sizes_test SOURCES OddSizesTest.cpp LIBS daljice_surface)
 target_compile_definitions(odd_sizes_test PRIVATE RAZPOZNAJ_PATH="$<TARGET_FILE:razpoznaj>")
 add_dependencies(odd_sizes_test razpoznaj)
+
+# Not tests: soak programs, each printing resident memory and open descriptors at its start and
+# end. Build them by name: cmake --build <dir> --target batch_soak window_soak
+add_executable(batch_soak EXCLUDE_FROM_ALL BatchSoak.cpp TestPictures.cpp)
+target_link_libraries(batch_soak PRIVATE daljice_surface nlohmann_json::nlohmann_json)
+target_compile_definitions(batch_soak PRIVATE RAZPOZNAJ_PATH="$<TARGET_FILE:razpoznaj>")
+set_target_properties(batch_soak PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_dependencies(batch_soak razpoznaj)
+if(Qt6Widgets_FOUND)
+  add_executable(window_soak EXCLUDE_FROM_ALL WindowSoak.cpp)
+  target_link_libraries(window_soak PRIVATE daljice_window)
+  target_compile_definitions(window_soak PRIVATE DALJICE_BENCH_PICTURES="${PROJECT_SOURCE_DIR}/bench/pictures")
+  set_target_properties(window_soak PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endif()
