@@ -35,11 +35,12 @@ built=$(date +%s)
 
 # Seeds: the project's copy of the BMP suite (good, questionable and bad files) and small inputs
 # built in code.
-mkdir -p "$build/seeds/bmp" "$build/seeds/run" "$build/corpus/fuzz_bmp" "$build/corpus/fuzz_run" "$build/findings"
-"$build/make_seeds" "$build/seeds/bmp" "$build/seeds/run"
+mkdir -p "$build/seeds/bmp" "$build/seeds/run" "$build/seeds/png" "$build/findings" \
+         "$build/corpus/fuzz_bmp" "$build/corpus/fuzz_run" "$build/corpus/fuzz_png"
+"$build/make_seeds" "$build/seeds/bmp" "$build/seeds/run" "$build/seeds/png"
 suite=$root/tests/data/bmpsuite
 bmp_seeds=("$build/seeds/bmp" "$suite/g" "$suite/q" "$suite/b")
-for name in fuzz_bmp fuzz_run; do
+for name in fuzz_bmp fuzz_png fuzz_run; do
   # -n: what the working corpus found in earlier runs stays.
   [ -d "$root/fuzz/corpus/$name" ] && cp -n "$root/fuzz/corpus/$name"/* "$build/corpus/$name"/ 2>/dev/null || true
 done
@@ -49,12 +50,17 @@ export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 if [ "$update" = 1 ]; then
-  for name in fuzz_bmp fuzz_run; do
+  for name in fuzz_bmp fuzz_png fuzz_run; do
     fresh=$build/corpus-merged/$name
     rm -rf "$fresh" && mkdir -p "$fresh"
-    [ "$name" = fuzz_bmp ] && limit=70000 || limit=4200
+    # The seeds go in too: libFuzzer adds to the working corpus only what it found itself.
+    case $name in
+      fuzz_bmp) limit=70000 seeds=("${bmp_seeds[@]}") ;;
+      fuzz_png) limit=20000 seeds=("$build/seeds/png") ;;
+      *) limit=4200 seeds=("$build/seeds/run") ;;
+    esac
     "$build/$name" -merge=1 -max_len="$limit" -timeout=10 -rss_limit_mb=2048 "$fresh" \
-      "$build/corpus/$name" >"$build/findings/$name-merge.log" 2>&1
+      "$build/corpus/$name" "${seeds[@]}" >"$build/findings/$name-merge.log" 2>&1
     rm -rf "$root/fuzz/corpus/$name" && mkdir -p "$root/fuzz/corpus/$name"
     cp "$fresh"/* "$root/fuzz/corpus/$name"/
     echo "fuzz: fuzz/corpus/$name: $(ls "$fresh" | wc -l) files, $(du -sk "$fresh" | cut -f1) KiB"
@@ -81,6 +87,8 @@ run_target() {
 
 # The largest file of the suite is about 64 KiB.
 run_target fuzz_bmp -max_len=70000 "$build/corpus/fuzz_bmp" "${bmp_seeds[@]}"
+# Small pictures: the target skips those declaring more than 4 million pixels.
+run_target fuzz_png -max_len=20000 "$build/corpus/fuzz_png" "$build/seeds/png"
 # A 64 x 64 picture takes at most 4096 run bytes after the settings.
 run_target fuzz_run -max_len=4200 -dict="$root/fuzz/settings.dict" "$build/corpus/fuzz_run" "$build/seeds/run"
 

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 programs=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libpng-dev
   fonts-wine fonts-liberation2
 )
 checks=(

@@ -12,8 +12,10 @@
 #include "TestPictures.h"
 #include "TempFolder.h"
 #include "surface/BmpFile.h"
+#include "FileContents.h"
 
 namespace daljice {
+using testing_files::ReadFile;
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,11 +26,6 @@ struct Result {
   std::string out;
   std::string err;
 };
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class Razpoznaj : public testing_files::TempFolderTest {
  protected:
@@ -104,9 +101,9 @@ TEST_F(Razpoznaj, PictureThatCannotBeLoadedFailsWithItsMessage) {
   const Result r = Run(missing);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "razpoznaj: Cannot open file " + missing + "\n");
-  const Result asJson = Run("--json " + (folder / "picture.png").string());
+  const Result asJson = Run("--json " + (folder / "picture.gif").string());
   EXPECT_EQ(asJson.status, 1);
-  EXPECT_EQ(json::parse(asJson.out)["error"], "Unknown picture file extension (.png)");
+  EXPECT_EQ(json::parse(asJson.out)["error"], "Unknown picture file extension (.gif)");
 }
 
 TEST_F(Razpoznaj, RunStoppedByAnErrorReportsWhatItProduced) {

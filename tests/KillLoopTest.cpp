@@ -14,12 +14,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "FileContents.h"
 #include "TempFolder.h"
 #include "TestPictures.h"
 #include "surface/BmpFile.h"
@@ -31,11 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace tp = testing_pictures;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing_files::ReadFile;
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -215,6 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"OverOlderResults", {"p.bmp"}, "--save %/save --marked %/marked.bmp --overlay %/overlay.bmp", {"save"}, true},
         Case{"IntoAnEmptyFolder", {"p.bmp"}, "--save %/save --marked %/marked.bmp --overlay %/overlay.bmp", {"save"}, false},
+        Case{"PngPictures", {"p.bmp"}, "--marked %/marked.png --overlay %/overlay.png", {}, true},
         Case{"BatchOnTwoThreads", {"p.bmp", "q.bmp"}, "-j 2 --save %/save --marked %/marked --overlay %/overlay",
              {"save", "marked", "overlay"}, true}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

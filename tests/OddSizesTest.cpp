@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "LittleEndian.h"
+#include "BmpFields.h"
 #include "TempFolder.h"
 
 namespace daljice {
