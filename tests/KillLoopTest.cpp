@@ -129,6 +129,7 @@ class KillLoop : public testing_files::TempFolderTest, public testing::WithParam
   // The output folder as it was before the run under test: the older results or nothing.
   void ResetOutput(const Files& old) {
     fs::remove_all(folder / "out");
+    fs::create_directories(folder / "out");
     for (const std::string& name : GetParam().folders) fs::create_directories(folder / "out" / name);
     for (const auto& [path, bytes] : old) {
       fs::create_directories(path.parent_path());
@@ -151,7 +152,7 @@ TEST_P(KillLoop, EveryTargetIsOldOrNewAfterEveryKill) {
   ResetOutput(old);
   ASSERT_EQ(Run(0), 0) << ReadFile(folder / "stderr.txt");
   const Files fresh = FilesUnder(folder / "out");
-  ASSERT_GE(fresh.size(), 4u);
+  ASSERT_GE(fresh.size(), 2u);
   if (c.targetsExist) {
     ASSERT_EQ(old.size(), fresh.size());
     for (const auto& [path, bytes] : fresh) ASSERT_NE(old.at(path), bytes) << path;

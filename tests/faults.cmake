@@ -7,7 +7,7 @@ target_link_options(kill_shim PRIVATE -fno-sanitize=all)
 target_link_libraries(kill_shim PRIVATE ${CMAKE_DL_LIBS})
 set_target_properties(kill_shim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
-daljice_add_test(kill_loop_test SOURCES KillLoopTest.cpp TestPictures.cpp LIBS daljice_files)
+daljice_add_test(kill_loop_test SOURCES KillLoopTest.cpp TestPictures.cpp LIBS daljice_recognition daljice_files)
 target_compile_definitions(kill_loop_test PRIVATE RAZPOZNAJ_PATH="$<TARGET_FILE:razpoznaj>"
                            KILL_SHIM_PATH="$<TARGET_FILE:kill_shim>")
 add_dependencies(kill_loop_test razpoznaj kill_shim)
@@ -20,7 +20,7 @@ add_dependencies(odd_sizes_test razpoznaj)
 # Not tests: soak programs, each printing resident memory and open descriptors at its start and
 # end. Build them by name: cmake --build <dir> --target batch_soak window_soak
 add_executable(batch_soak EXCLUDE_FROM_ALL BatchSoak.cpp TestPictures.cpp)
-target_link_libraries(batch_soak PRIVATE daljice_surface nlohmann_json::nlohmann_json)
+target_link_libraries(batch_soak PRIVATE daljice_recognition nlohmann_json::nlohmann_json)
 target_compile_definitions(batch_soak PRIVATE RAZPOZNAJ_PATH="$<TARGET_FILE:razpoznaj>")
 set_target_properties(batch_soak PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(batch_soak razpoznaj)
