@@ -6,10 +6,9 @@
 // Writes N small pictures (default 10000; 40 x 32, each with one horizontal segment in a row that
 // depends on its number) into FOLDER (default: a new folder under /tmp, removed afterwards), runs
 // razpoznaj --json -j J (default 2) on all of them, and samples the process's resident memory
-// and open file descriptors from /proc as its results arrive (from result 100 to the 50th before
-// the last). Checks that there is one result per
-// picture, in the order given, each with its own row. Exits 1 on any missing, misplaced or wrong
-// result.
+// and open file descriptors from /proc as its results arrive (start and end: at result 100 and
+// at the last tenth). Checks that there is one result per picture, in the order given, each with
+// its own row. Exits 1 on any missing, misplaced or wrong result.
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,8 +84,9 @@ int main(int argc, char** argv) {
     if (!right && wrong++ < 5) std::fprintf(stderr, "batch_soak: result %d: %s", seen, line);
     ++seen;
     // The start is taken once both workers have touched their tables, the end while both still
-    // hold them (a worker frees its tables when it runs out of pictures).
-    const int start = std::min(100, pictures / 2), end = std::max(start, pictures - 50);
+    // hold them: a worker frees its tables when it runs out of pictures, and the results read
+    // here lag behind the work by up to a few hundred pictures.
+    const int start = std::min(100, pictures / 2), end = std::max(start, pictures - pictures / 10);
     if (seen == start || seen % 1000 == 0 || seen == end) {
       const long rss = ResidentKiB(pid), fds = OpenDescriptors(pid);
       if (seen == start) firstRss = rss, firstFds = fds;
