@@ -47,6 +47,40 @@ PointMask PointsOf(const Picture& picture, const PointRule& rule) {
   return mask;
 }
 
+long long ApplyPointRule(PictureSurface& surface, const PointRule& rule) {
+  Picture& picture = surface.picture();
+  long long points = 0;
+  if (rule.IsDefault()) {
+    for (int y = 0; y < picture.Height(); ++y) points += std::count(picture.Row(y), picture.Row(y) + picture.Width(), kBlack);
+    return points;
+  }
+  const PointMask mask = PointsOf(picture, rule);
+  PixelRect changed;
+  std::size_t i = 0;
+  for (int y = 0; y < picture.Height(); ++y) {
+    Colour* row = picture.Row(y);
+    for (int x = 0; x < picture.Width(); ++x, ++i) {
+      const Colour becomes = mask[i] ? kBlack : row[x] == kBlack ? kNearBlack : row[x];
+      points += mask[i];
+      if (becomes == row[x]) continue;
+      row[x] = becomes;
+      if (changed.Empty()) changed = {x, y, x, y};
+      changed = {std::min(changed.left, x), std::min(changed.top, y), std::max(changed.right, x), y};
+    }
+  }
+  if (!changed.Empty()) surface.Damage(changed.left, changed.top, changed.right, changed.bottom);
+  return points;
+}
+
+long long CountDarkerThan(const Picture& picture, int darkness) {
+  long long count = 0;
+  for (int y = 0; y < picture.Height(); ++y) {
+    const Colour* row = picture.Row(y);
+    for (int x = 0; x < picture.Width(); ++x) count += darkness > 0 && IsDark(row[x], darkness - 1) ? 1 : 0;
+  }
+  return count;
+}
+
 void ThinMask(PointMask& mask, int width, int height) {
   // Only pixels still set can change, so each pass walks the list of those instead of the picture.
   std::vector<std::size_t> set;

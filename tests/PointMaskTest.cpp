@@ -8,6 +8,7 @@
 #include "recognition/PointMask.h"
 
 #include "TestNames.h"
+#include "TestPictures.h"
 
 namespace daljice {
 namespace {
@@ -159,6 +160,59 @@ TEST(PointRule, MaskFollowsTheRuleAndThinsWhenAsked) {
   EXPECT_EQ(std::count(dark.begin(), dark.end(), 1), 19);
   const PointMask thin = PointsOf(picture, {50, true});
   EXPECT_LT(std::count(thin.begin(), thin.end(), 1), 10);
+}
+
+// A run under a rule sees its points as it sees black pixels: a grey line with a darkness limit gives
+// the lists of the same line drawn black, and a thick one thinned gives one line of points.
+TEST(PointRule, RunsTakeTheRulesPoints) {
+  using testing_pictures::RunPicture;
+  const auto row = [](Colour ink, int thickness) {
+    Picture picture(200, 120);
+    for (int t = 0; t < thickness; ++t) {
+      for (int x = 20; x <= 139; ++x) picture.At(x, 50 - thickness / 2 + t) = ink;
+    }
+    return picture;
+  };
+  const auto black = RunPicture(row(kBlack, 1));
+  ASSERT_EQ(black.memo1, (std::vector<std::string>{"a=0, b=50"}));
+
+  const Colour grey = RgbColour(90, 90, 90);
+  EXPECT_EQ(RunPicture(row(grey, 1)).points, 0);  // the default rule: exactly black only
+  RunOptions dark;
+  dark.points = {128, false};
+  const auto fromGrey = RunPicture(row(grey, 1), {}, dark);
+  EXPECT_EQ(fromGrey.memo1, black.memo1);
+  EXPECT_EQ(fromGrey.memo2, black.memo2);
+  EXPECT_EQ(fromGrey.points, black.points);
+
+  RunOptions thin;
+  thin.points = {0, true};
+  const auto thinned = RunPicture(row(kBlack, 5), {}, thin);
+  EXPECT_EQ(thinned.memo1, (std::vector<std::string>{"a=0, b=50"}));
+  EXPECT_LT(thinned.points, 120);
+  EXPECT_GT(thinned.points, 100);
+}
+
+TEST(PointRule, ApplyingMarksOnlyTheRulesPoints) {
+  Picture picture(4, 1);
+  picture.At(0, 0) = kBlack;
+  picture.At(1, 0) = RgbColour(100, 100, 100);
+  picture.At(2, 0) = RgbColour(200, 200, 200);
+  Picture untouched = picture;
+  PictureSurface plain(untouched);
+  EXPECT_EQ(ApplyPointRule(plain, {}), 1);
+  EXPECT_TRUE(untouched == picture);
+  EXPECT_TRUE(plain.TakeDamage().Empty());
+
+  PictureSurface surface(picture);
+  EXPECT_EQ(ApplyPointRule(surface, {150, false}), 2);
+  EXPECT_EQ(picture.At(1, 0), kBlack);
+  EXPECT_EQ(picture.At(2, 0), RgbColour(200, 200, 200));
+  const PixelRect box = surface.TakeDamage();
+  EXPECT_EQ(box.left, 1);
+  EXPECT_EQ(box.right, 1);
+  EXPECT_EQ(CountDarkerThan(untouched, 128), 2);
+  EXPECT_EQ(CountDarkerThan(untouched, 0), 0);
 }
 
 }  // namespace

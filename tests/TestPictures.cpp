@@ -71,13 +71,13 @@ Picture WideWithFarColumn() {
   return p;
 }
 
-RunOutcome RunPicture(Picture picture, const SettingTexts& settings) {
+RunOutcome RunPicture(Picture picture, const SettingTexts& settings, const RunOptions& options) {
   MemoryWindow window(std::move(picture));
   for (const auto& [setting, text] : settings) window.Field(setting) = text;
   WorkingTables tables;
   RunOutcome outcome;
   try {
-    RecognitionRun(window, tables);
+    RecognitionRun(window, tables, options);
   } catch (const Error& error) {
     outcome.stopped = true;
     outcome.message = error.what();

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "recognition/RecognitionRun.h"
 #include "recognition/Settings.h"
 #include "surface/Picture.h"
 
@@ -41,6 +42,6 @@ struct RunOutcome {
 
 // Runs the recognition once on `picture` with fresh tables, the given field texts and the defaults
 // for the other fields.
-RunOutcome RunPicture(Picture picture, const SettingTexts& settings = {});
+RunOutcome RunPicture(Picture picture, const SettingTexts& settings = {}, const RunOptions& options = {});
 
 }  // namespace daljice::testing_pictures

@@ -10,4 +10,5 @@ add_dependencies(cli_test razpoznaj)
 find_package(PNG REQUIRED)
 daljice_add_test(png_file_test SOURCES PngFileTest.cpp TestPictures.cpp
   LIBS daljice_files daljice_recognition PNG::PNG)
-daljice_add_test(point_mask_test SOURCES PointMaskTest.cpp LIBS daljice_recognition)
+daljice_add_test(point_mask_test SOURCES PointMaskTest.cpp TestPictures.cpp LIBS daljice_recognition)
+daljice_add_test(refine_test SOURCES RefineTest.cpp LIBS daljice_recognition)
