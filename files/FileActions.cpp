@@ -133,6 +133,14 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     ::unlink(temporary.c_str());
     throw cannotCreate();
   }
+  // The rename itself lives in the folder: flushing the folder keeps it over a power failure.
+  // The target is complete by now either way, so a folder that cannot be flushed (some file
+  // systems refuse) is no failure of the write.
+  const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    ::fsync(folderFd);
+    ::close(folderFd);
+  }
 }
 
 void WriteListFile(const std::string& path, const std::vector<std::string>& lines) {

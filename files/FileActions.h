@@ -4,8 +4,10 @@
 //
 // Every file is written atomically: the bytes go to a temporary file in the target's folder
 // (named ".<name>.XXXXXX", so a leftover of a killed process is recognisable), which is flushed to
-// disk and then renamed over the target. A failed or interrupted write never leaves the target
-// half-written: it keeps its old content or does not appear.
+// disk and then renamed over the target; the folder is flushed after the rename. A failed or
+// interrupted write never leaves the target half-written: it keeps its old content or does not
+// appear. A failed write removes its temporary; a killed process cannot, and no later write
+// removes it for it, since by its name it cannot be told from one another process writes now.
 //
 // Failures throw daljice::Error with the exact messages the user sees:
 //   "Unknown picture file extension (.%s)"  the name's extension is neither "bmp" nor "png" (any

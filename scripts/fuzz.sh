@@ -3,10 +3,22 @@
 # time, one after the other (the machine has two cores). Exits non-zero when a target finds a
 # crash, a sanitizer report, a leak, a timeout or an allocation over the limit; the input that
 # caused it is kept in build-fuzz/findings/.
+#
+# Each target starts from its committed corpus, fuzz/corpus/<target>/, copied into the working
+# corpus build-fuzz/corpus/<target>/, which is where libFuzzer adds what it finds: the committed
+# one never grows in place. `--update-corpus` instead merges the working corpus into the
+# committed one, keeping the fewest inputs that still reach every feature both reach (the
+# committed corpus is meant to stay at tens to hundreds of small files).
 # Usage: scripts/fuzz.sh [seconds per target, default 60]
+#        scripts/fuzz.sh --update-corpus
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+update=0
+if [ "${1:-}" = "--update-corpus" ]; then
+  update=1
+  shift
+fi
 seconds=${1:-60}
 build=$root/build-fuzz
 
@@ -24,14 +36,37 @@ built=$(date +%s)
 # Seeds: the project's copy of the BMP suite (good, questionable and bad files) and small inputs
 # built in code.
 mkdir -p "$build/seeds/bmp" "$build/seeds/run" "$build/seeds/png" "$build/findings" \
-         "$build/corpus/bmp" "$build/corpus/run" "$build/corpus/png"
+         "$build/corpus/fuzz_bmp" "$build/corpus/fuzz_run" "$build/corpus/fuzz_png"
 "$build/make_seeds" "$build/seeds/bmp" "$build/seeds/run" "$build/seeds/png"
 suite=$root/tests/data/bmpsuite
 bmp_seeds=("$build/seeds/bmp" "$suite/g" "$suite/q" "$suite/b")
+for name in fuzz_bmp fuzz_png fuzz_run; do
+  # -n: what the working corpus found in earlier runs stays.
+  [ -d "$root/fuzz/corpus/$name" ] && cp -n "$root/fuzz/corpus/$name"/* "$build/corpus/$name"/ 2>/dev/null || true
+done
 
 # Leaks are findings; UBSan stops at its first report (the targets are built without recovery).
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+if [ "$update" = 1 ]; then
+  for name in fuzz_bmp fuzz_png fuzz_run; do
+    fresh=$build/corpus-merged/$name
+    rm -rf "$fresh" && mkdir -p "$fresh"
+    # The seeds go in too: libFuzzer adds to the working corpus only what it found itself.
+    case $name in
+      fuzz_bmp) limit=70000 seeds=("${bmp_seeds[@]}") ;;
+      fuzz_png) limit=20000 seeds=("$build/seeds/png") ;;
+      *) limit=4200 seeds=("$build/seeds/run") ;;
+    esac
+    "$build/$name" -merge=1 -max_len="$limit" -timeout=10 -rss_limit_mb=2048 "$fresh" \
+      "$build/corpus/$name" "${seeds[@]}" >"$build/findings/$name-merge.log" 2>&1
+    rm -rf "$root/fuzz/corpus/$name" && mkdir -p "$root/fuzz/corpus/$name"
+    cp "$fresh"/* "$root/fuzz/corpus/$name"/
+    echo "fuzz: fuzz/corpus/$name: $(ls "$fresh" | wc -l) files, $(du -sk "$fresh" | cut -f1) KiB"
+  done
+  exit 0
+fi
 
 status=0
 run_target() {
@@ -51,11 +86,11 @@ run_target() {
 }
 
 # The largest file of the suite is about 64 KiB.
-run_target fuzz_bmp -max_len=70000 "$build/corpus/bmp" "${bmp_seeds[@]}"
+run_target fuzz_bmp -max_len=70000 "$build/corpus/fuzz_bmp" "${bmp_seeds[@]}"
 # Small pictures: the target skips those declaring more than 4 million pixels.
-run_target fuzz_png -max_len=20000 "$build/corpus/png" "$build/seeds/png"
+run_target fuzz_png -max_len=20000 "$build/corpus/fuzz_png" "$build/seeds/png"
 # A 64 x 64 picture takes at most 4096 run bytes after the settings.
-run_target fuzz_run -max_len=4200 -dict="$root/fuzz/settings.dict" "$build/corpus/run" "$build/seeds/run"
+run_target fuzz_run -max_len=4200 -dict="$root/fuzz/settings.dict" "$build/corpus/fuzz_run" "$build/seeds/run"
 
 echo "fuzz: build $((built - start)) s, fuzzing $(($(date +%s) - built)) s"
 exit "$status"
