@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/FileActions.h"
+#include "files/PngFile.h"
 #include "surface/BmpFile.h"
 #include "surface/Error.h"
 
@@ -105,8 +106,11 @@ std::string DisplayNameOf(const std::string& picture) {
 }
 
 Picture LoadNamedPicture(const std::string& picture) {
-  if (picture == kStandardStream) return DecodeBmp(ReadStandardInput());
-  if (ExtensionOf(picture).empty()) return DecodeBmp(ReadAnyFile(picture));
+  const auto decode = [](const std::vector<std::uint8_t>& bytes) {
+    return LooksLikePng(bytes) ? DecodePng(bytes) : DecodeBmp(bytes);
+  };
+  if (picture == kStandardStream) return decode(ReadStandardInput());
+  if (ExtensionOf(picture).empty()) return decode(ReadAnyFile(picture));
   return LoadPicture(picture);
 }
 

@@ -6,8 +6,8 @@
 //   a name without an extension  ("/dev/stdin", "/dev/fd/3", "picture") read whatever kind of file
 //                                it is, pipes included, and decoded by its content
 //   a name with an extension     loaded exactly as the window loads it (daljice::LoadPicture)
-// BMP is the one kind of picture, so "decoded by its content" means read as a BMP file, with the
-// BMP reader's messages.
+// Decoded by its content: a file that starts with the PNG signature is read as PNG, any other as
+// BMP, with that reader's messages.
 //
 // The window's messages name the file but not the cause; a terminal user can act on the cause, so
 // WithReason adds the system's reason to the messages that name a file that could not be opened
@@ -27,7 +27,7 @@ std::string DisplayNameOf(const std::string& picture);
 
 // Loads a picture named on the command line (see above). Throws daljice::Error with the window's
 // messages: "Cannot open file %s" (for a name without an extension too), "Unknown picture file
-// extension (.%s)", the BMP reader's messages; std::bad_alloc when memory runs out.
+// extension (.%s)", the BMP and PNG readers' messages; std::bad_alloc when memory runs out.
 Picture LoadNamedPicture(const std::string& picture);
 
 // `message`, with ": <reason>" added when it is "Cannot open file %s" or "Cannot create file %s"

@@ -2,7 +2,8 @@
 //
 //   razpoznaj [options] [PICTURE.bmp ...]
 //
-// Without a picture it runs on the built-in one; "-" reads a picture from standard input. Several
+// Without a picture it runs on the built-in one; "-" reads a picture (BMP or PNG) from standard
+// input. Several
 // pictures are recognised each on its own, as if freshly loaded, possibly several at once (-j),
 // with the output in the order given. A failure is one line on stderr, "razpoznaj: ", the picture's
 // name and the message; a picture that fails, even for want of memory, leaves the others to run.
@@ -264,10 +265,11 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
 
 std::string StemOf(const std::string& name) { return fs::path(name).stem().string(); }
 
-bool IsBmpName(const std::string& name) {
+// A name the picture writer can honour: ".png" gets PNG, ".bmp" or no extension BMP.
+bool IsPictureName(const std::string& name) {
   std::string extension = daljice::ExtensionOf(name);
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension.empty() || extension == "bmp";
+  return extension.empty() || extension == "bmp" || extension == "png";
 }
 
 // What is wrong with the options as a whole, "" when nothing is.
@@ -286,9 +288,9 @@ std::string CheckOptions(const Options& options) {
     if (file == kStandardStream && ::isatty(STDOUT_FILENO)) {
       return option + " - would write a picture to the terminal; redirect standard output";
     }
-    // The pictures are written as BMP; a name that promises another kind would hold BMP bytes.
-    if (!file.empty() && !several && !IsBmpName(file)) {
-      return option + " " + file + ": only BMP pictures can be written (name the file .bmp)";
+    // A name that promises another kind would hold BMP bytes.
+    if (!file.empty() && !several && !IsPictureName(file)) {
+      return option + " " + file + ": only BMP and PNG pictures can be written (name the file .bmp or .png)";
     }
   }
   return {};
@@ -401,7 +403,7 @@ void WarnOfUnreadInput() {
 }
 
 int Main(int argc, char** argv) {
-  CLI::App app{"Finds straight line segments in BMP pictures: collects the black pixels, counts the "
+  CLI::App app{"Finds straight line segments in BMP and PNG pictures: collects the black pixels, counts the "
                "lines through every pair of them, merges the strongest into averaged lines and "
                "traces each line to list where its segments start and end."};
   app.set_version_flag("--version", std::string("razpoznaj ") + DALJICE_VERSION, "Print the version and exit");
@@ -415,8 +417,8 @@ int Main(int argc, char** argv) {
   });
   Options options;
   app.add_option("pictures", options.pictures,
-                 "BMP pictures to recognise, each on its own; - reads one from standard input, and a "
-                 "name without an extension (/dev/stdin) is read by its content. Default: the "
+                 "BMP or PNG pictures to recognise, each on its own; - reads one from standard input, "
+                 "and a name without an extension (/dev/stdin) is read by its content. Default: the "
                  "built-in 400 x 300 picture with one vertical segment.");
   for (const auto& info : kSettings) {
     const std::string name = "--" + std::string(info.option);
@@ -433,8 +435,8 @@ int Main(int argc, char** argv) {
                  "pictures: into DIR/<picture name>/).")
       ->type_name("DIR");
   app.add_option("--marked", options.markedFile,
-                 "Also write the painted picture (red, yellow and blue marks) as a 24-bit BMP; - "
-                 "writes it to standard output (with several pictures: a folder receiving <picture "
+                 "Also write the painted picture (red, yellow and blue marks), as PNG for a .png "
+                 "name and as 24-bit BMP otherwise; - writes BMP to standard output (with several pictures: a folder receiving <picture "
                  "name>.bmp).")
       ->type_name("FILE.bmp");
   app.add_option("--overlay", options.overlayFile,

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "files/PngFile.h"
 #include "surface/BmpFile.h"
 #include "surface/Error.h"
 
@@ -98,11 +99,12 @@ std::string ExtensionOf(std::string_view name) {
 
 Picture LoadPicture(const std::string& name) {
   const std::string extension = ExtensionOf(name);
-  if (!EqualsIgnoringCase(extension, "bmp")) {
+  const bool png = EqualsIgnoringCase(extension, "png");
+  if (!png && !EqualsIgnoringCase(extension, "bmp")) {
     throw Error("Unknown picture file extension (." + extension + ")");
   }
   const std::vector<std::uint8_t> bytes = ReadWholeFile(name);
-  return DecodeBmp(bytes);
+  return png ? DecodePng(bytes) : DecodeBmp(bytes);
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
@@ -143,7 +145,8 @@ void WriteListFile(const std::string& path, const std::vector<std::string>& line
 }
 
 void WritePictureFile(const std::string& path, const Picture& picture) {
-  const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
+  const bool png = EqualsIgnoringCase(ExtensionOf(path), "png");
+  const std::vector<std::uint8_t> bytes = png ? EncodePng(picture) : EncodeBmp(picture);
   WriteFileAtomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "DecodedPicture.h"
 #include "surface/BmpFile.h"
 #include "surface/Error.h"
 
@@ -42,15 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const daljice::Error&) {
     return 0;
   }
-  if (picture.Width() <= 0 || picture.Height() <= 0) std::abort();
-  for (int y = 0; y < picture.Height(); ++y) {
-    const daljice::Colour* row = picture.Row(y);
-    for (int x = 0; x < picture.Width(); ++x)
-      if (row[x] >> 24 != 0) std::abort();  // every held colour has a zero top byte
-  }
-  // Re-encoding costs three bytes a pixel; keep it to pictures of a sensible size.
-  if (static_cast<std::size_t>(picture.Width()) * picture.Height() <= (std::size_t{1} << 20)) {
-    if (daljice::DecodeBmp(daljice::EncodeBmp(picture)) != picture) std::abort();
-  }
+  CheckDecodedPicture(picture, daljice::EncodeBmp, [](const auto& bytes) { return daljice::DecodeBmp(bytes); });
   return 0;
 }

@@ -1,5 +1,5 @@
-// Writes the seeds of the two fuzz corpora: small pictures built with EncodeBmp for the reader
-// (crossing segments, a diagonal, the four mark colours, the smallest valid file), and inputs of the
+// Writes the seeds of the fuzz corpora: small pictures built with EncodeBmp and EncodePng for the
+// readers (crossing segments, a diagonal, the four mark colours, the smallest valid file), and inputs of the
 // run target laid out as FuzzRun.cpp reads them (lines across the picture, with default and
 // extreme setting texts, one replacing the picture inside an event pump).
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/PngFile.h"
 #include "surface/BmpFile.h"
 
 namespace {
@@ -21,7 +22,12 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
                                               static_cast<std::streamsize>(bytes.size()));
 }
 
-void Write(const std::string& path, const Picture& picture) { WriteBytes(path, EncodeBmp(picture)); }
+// Each picture as a BMP into the first folder and as a PNG into the other.
+std::string bmpFolder, pngFolder;
+void Write(const std::string& name, const Picture& picture) {
+  WriteBytes(bmpFolder + "/" + name + ".bmp", EncodeBmp(picture));
+  WriteBytes(pngFolder + "/" + name + ".png", EncodePng(picture));
+}
 
 // One input of the run target.
 struct RunSeed {
@@ -85,26 +91,27 @@ void WriteRunSeeds(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_seeds <picture folder> <run folder>\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: make_seeds <bmp folder> <run folder> <png folder>\n");
     return 2;
   }
-  const std::string folder = argv[1];
-  Write(folder + "/one-pixel.bmp", Picture(1, 1, kBlack));
+  bmpFolder = argv[1];
+  pngFolder = argv[3];
+  Write("one-pixel", Picture(1, 1, kBlack));
 
   Picture crossing(40, 40);
   for (int i = 10; i < 30; ++i) crossing.At(i, 20) = crossing.At(20, i) = kBlack;
-  Write(folder + "/crossing.bmp", crossing);
+  Write("crossing", crossing);
 
   Picture diagonal(33, 17);
   for (int t = 0; t < 15; ++t) diagonal.At(5 + t, 15 - t) = kBlack;
-  Write(folder + "/diagonal.bmp", diagonal);
+  Write("diagonal", diagonal);
 
   Picture colours(5, 3);
   const Colour row[] = {kBlack, kScanRed, kPointYellow, kTraceBlue, kWhite};
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) colours.At(x, y) = row[(x + y) % 5];
-  Write(folder + "/colours.bmp", colours);
+  Write("colours", colours);
 
   WriteRunSeeds(argv[2]);
   return 0;

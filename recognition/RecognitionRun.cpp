@@ -57,6 +57,7 @@ void RecognitionRun(RunWindow& window, WorkingTables& tables, const RunOptions& 
 
   tables.points.Clear();
   window.SetCaption("Pregledujem tocke");
+  if (!options.points.IsDefault()) ApplyPointRule(window.Surface(), options.points);
   CollectPoints(run);
   laps.Add(&StageTimings::scan);
 

@@ -13,6 +13,7 @@
 // run at once and propagates to the caller; the caption keeps the last stage's text and the lists,
 // counters, marks and tables keep what was produced. RunCancelled thrown by the front end's event
 // pump propagates the same way.
+#include "recognition/PointMask.h"
 #include "recognition/RunWindow.h"
 #include "recognition/Stages.h"
 #include "recognition/Tables.h"
@@ -35,6 +36,9 @@ struct RunOptions {
   // another run's event pump always takes the exact path.
   PairPath pairs = PairPath::Fast;
   StageTimings* timings = nullptr;  // filled, stage by stage, when given
+  // Which pixels are points. Any other rule than the default is applied to the picture as the
+  // scan begins (ApplyPointRule), so the stages see its points as black pixels.
+  PointRule points;
 };
 
 void RecognitionRun(RunWindow& window, WorkingTables& tables, const RunOptions& options);

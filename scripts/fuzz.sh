@@ -23,8 +23,9 @@ built=$(date +%s)
 
 # Seeds: the project's copy of the BMP suite (good, questionable and bad files) and small inputs
 # built in code.
-mkdir -p "$build/seeds/bmp" "$build/seeds/run" "$build/corpus/bmp" "$build/corpus/run" "$build/findings"
-"$build/make_seeds" "$build/seeds/bmp" "$build/seeds/run"
+mkdir -p "$build/seeds/bmp" "$build/seeds/run" "$build/seeds/png" "$build/findings" \
+         "$build/corpus/bmp" "$build/corpus/run" "$build/corpus/png"
+"$build/make_seeds" "$build/seeds/bmp" "$build/seeds/run" "$build/seeds/png"
 suite=$root/tests/data/bmpsuite
 bmp_seeds=("$build/seeds/bmp" "$suite/g" "$suite/q" "$suite/b")
 
@@ -51,6 +52,8 @@ run_target() {
 
 # The largest file of the suite is about 64 KiB.
 run_target fuzz_bmp -max_len=70000 "$build/corpus/bmp" "${bmp_seeds[@]}"
+# Small pictures: the target skips those declaring more than 4 million pixels.
+run_target fuzz_png -max_len=20000 "$build/corpus/png" "$build/seeds/png"
 # A 64 x 64 picture takes at most 4096 run bytes after the settings.
 run_target fuzz_run -max_len=4200 -dict="$root/fuzz/settings.dict" "$build/corpus/run" "$build/seeds/run"
 

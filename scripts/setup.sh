@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 programs=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libpng-dev
   fonts-wine fonts-liberation2
 )
 checks=(
@@ -39,8 +39,10 @@ fi
 if [ "$mode" = programs ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDALJICE_REQUIRE_TESTS=OFF "$@"
   targets=(--target razpoznaj)
-  # Without Qt there is no window to build (the configure step said so).
-  if cmake --build build --target help | grep -qw Project1; then targets+=(Project1); fi
+  # Without Qt there is no window to build (the configure step said so). The list is read whole:
+  # grep -q would stop reading early and, under pipefail, fail the pipe.
+  known=$(cmake --build build --target help)
+  if grep -qw Project1 <<< "$known"; then targets+=(Project1); fi
   cmake --build build -j"$(nproc)" "${targets[@]}"
 else
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDALJICE_REQUIRE_TESTS=ON "$@"

@@ -18,7 +18,7 @@
 // The size cases below would ask for up to a gigabyte from a reader that allocated the declared
 // picture before checking the file holds its rows; the allocation guard turns that into a failure.
 #include "AllocationGuard.h"
-#include "LittleEndian.h"
+#include "BmpFields.h"
 
 namespace daljice {
 namespace {
@@ -31,78 +31,11 @@ constexpr Colour kGreen = RgbColour(0, 255, 0);
 constexpr Colour kBlue = RgbColour(0, 0, 255);
 constexpr Colour kGrey = RgbColour(10, 20, 30);
 
+using testing_bytes::Bmp;
+using testing_bytes::Changed;
 using testing_bytes::Put16;
 using testing_bytes::Put32;
 
-// A BMP file as the fields a case may change. The defaults make a valid 3 x 2 24-bit bottom-up
-// file with a 40-byte header that decodes to kDefaultRows.
-struct Bmp {
-  std::string signature = "BM";
-  std::uint32_t headerSize = 40;
-  std::int32_t width = 3;  // 16 bits in a 12-byte header
-  std::int32_t height = 2;
-  std::uint16_t planes = 1;
-  std::uint16_t bitCount = 24;
-  std::uint32_t compression = 0;
-  std::uint32_t coloursUsed = 0;
-  std::vector<std::uint32_t> masks;  // after a 40-byte header, inside a longer one
-  std::vector<Colour> palette;
-  std::size_t gap = 0;  // zero bytes between the palette and the pixels
-  std::vector<std::uint8_t> pixels = {
-      0xFF, 0xFF, 0xFF, 0, 0, 0, 30, 20, 10, 0, 0, 0,  // bottom row: white, black, grey
-      0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0,     // top row: red, green, blue
-  };
-  std::optional<std::uint32_t> pixelOffset;  // the field; by default where the pixels are
-  std::optional<std::size_t> length;         // cuts the file
-
-  std::vector<std::uint8_t> Encode() const {
-    bool core = headerSize == 12;
-    std::vector<std::uint8_t> info;  // the information header after its size field
-    if (core) {
-      Put16(info, width);
-      Put16(info, height);
-      Put16(info, planes);
-      Put16(info, bitCount);
-    } else {
-      Put32(info, width);
-      Put32(info, height);
-      Put16(info, planes);
-      Put16(info, bitCount);
-      Put32(info, compression);
-      Put32(info, pixels.size());
-      Put32(info, 2835);
-      Put32(info, 2835);
-      Put32(info, coloursUsed);
-      Put32(info, 0);
-      if (headerSize > 40)
-        for (auto mask : masks) Put32(info, mask);
-    }
-    info.resize(headerSize >= 4 ? headerSize - 4 : 0);
-    if (headerSize == 40)
-      for (auto mask : masks) Put32(info, mask);
-
-    std::vector<std::uint8_t> palettes;
-    for (Colour colour : palette) {
-      palettes.push_back(BlueOf(colour));
-      palettes.push_back(GreenOf(colour));
-      palettes.push_back(RedOf(colour));
-      if (!core) palettes.push_back(0);
-    }
-    std::size_t offset = 14 + 4 + info.size() + palettes.size() + gap;
-
-    std::vector<std::uint8_t> file(signature.begin(), signature.end());
-    Put32(file, offset + pixels.size());
-    Put32(file, 0);
-    Put32(file, pixelOffset.value_or(offset));
-    Put32(file, headerSize);
-    file.insert(file.end(), info.begin(), info.end());
-    file.insert(file.end(), palettes.begin(), palettes.end());
-    file.resize(file.size() + gap);
-    file.insert(file.end(), pixels.begin(), pixels.end());
-    if (length) file.resize(*length);
-    return file;
-  }
-};
 
 using Rows = std::vector<std::vector<Colour>>;  // top row first
 const Rows kDefaultRows = {{kRed, kGreen, kBlue}, {kWhite, kBlack, kGrey}};
@@ -166,12 +99,6 @@ struct Fault : Case {
   const char* message;
 };
 void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
-
-Bmp Changed(const std::function<void(Bmp&)>& change) {
-  Bmp bmp;
-  change(bmp);
-  return bmp;
-}
 
 Bmp Cut(std::size_t length) {
   return Changed([=](Bmp& b) { b.length = length; });

@@ -18,6 +18,7 @@
 
 #include "surface/BmpFile.h"
 #include "surface/Error.h"
+#include "FileContents.h"
 
 namespace daljice {
 namespace {
@@ -30,11 +31,6 @@ std::vector<std::string> FilesIn(const char* folder) {
     if (entry.path().extension() == ".bmp") names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Test names allow only letters, digits and underscores.
@@ -62,7 +58,7 @@ class GoodFile : public testing::TestWithParam<std::string> {};
 
 TEST_P(GoodFile, DecodesToQtsPixels) {
   std::filesystem::path path = kSuite / "g" / GetParam();
-  Picture ours = DecodeBmp(ReadBytes(path));
+  Picture ours = DecodeBmp(testing_files::ReadFileBytes(path));
   QImage qt = QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(qt.isNull());
   ASSERT_EQ(ours.Width(), qt.width());
@@ -94,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Suite, GoodFile, testing::ValuesIn(FilesIn("g")), CaseN
 // The outcome of decoding a file: "decoded" or the error's message.
 std::string Outcome(const std::filesystem::path& path) {
   try {
-    DecodeBmp(ReadBytes(path));
+    DecodeBmp(testing_files::ReadFileBytes(path));
     return "decoded";
   } catch (const Error& error) {
     return error.what();

@@ -13,8 +13,10 @@
 #include "TestPictures.h"
 #include "TempFolder.h"
 #include "surface/BmpFile.h"
+#include "FileContents.h"
 
 namespace daljice {
+using testing_files::ReadFile;
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,11 +27,6 @@ struct Result {
   std::string out;
   std::string err;
 };
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class Razpoznaj : public testing_files::TempFolderTest {
  protected:
@@ -113,9 +110,9 @@ TEST_F(Razpoznaj, PictureThatCannotBeLoadedFailsWithItsMessage) {
   const Result r = Run(missing);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "razpoznaj: Cannot open file " + missing + ": No such file or directory\n");
-  const Result asJson = Run("--json " + (folder / "picture.png").string());
+  const Result asJson = Run("--json " + (folder / "picture.gif").string());
   EXPECT_EQ(asJson.status, 1);
-  EXPECT_EQ(json::parse(asJson.out)["error"], "Unknown picture file extension (.png)");
+  EXPECT_EQ(json::parse(asJson.out)["error"], "Unknown picture file extension (.gif)");
 }
 
 TEST_F(Razpoznaj, RunStoppedByAnErrorReportsWhatItProduced) {
@@ -266,7 +263,7 @@ TEST_F(Razpoznaj, FailuresNameTheFileAndTheReason) {
            {missing, "razpoznaj: Cannot open file " + missing + ": No such file or directory\n"},
            {Path("folder.bmp"), "razpoznaj: Cannot open file " + Path("folder.bmp") + ": Is a directory\n"},
            {Path("broken.bmp"), "razpoznaj: " + Path("broken.bmp") + ": Stream read error\n"},
-           {Path("x.png"), "razpoznaj: " + Path("x.png") + ": Unknown picture file extension (.png)\n"},
+           {Path("x.gif"), "razpoznaj: " + Path("x.gif") + ": Unknown picture file extension (.gif)\n"},
            {"-j 1 " + missing + " " + Path("broken.bmp"),
             "razpoznaj: Cannot open file " + missing + ": No such file or directory\nrazpoznaj: " +
                 Path("broken.bmp") + ": Stream read error\n"},
@@ -294,8 +291,8 @@ TEST_F(Razpoznaj, UsageErrorsAreOneShortLine) {
            {"--search-width x", "razpoznaj: --search-width: must be a whole number (see razpoznaj --help)\n"},
            {"--bogus", "razpoznaj: unknown option --bogus (see razpoznaj --help)\n"},
            {"--save a --save b", "razpoznaj: --save is given more than once (see razpoznaj --help)\n"},
-           {"--marked m.png", "razpoznaj: --marked m.png: only BMP pictures can be written (name the file .bmp)\n"},
-           {"--overlay o.PNG x.bmp", "razpoznaj: --overlay o.PNG: only BMP pictures can be written (name the file .bmp)\n"},
+           {"--marked m.jpg", "razpoznaj: --marked m.jpg: only BMP and PNG pictures can be written (name the file .bmp or .png)\n"},
+           {"--overlay o.GIF x.bmp", "razpoznaj: --overlay o.GIF: only BMP and PNG pictures can be written (name the file .bmp or .png)\n"},
        }) {
     const Result r = Run(c.arguments);
     EXPECT_EQ(r.status, 2) << c.arguments;

@@ -35,32 +35,11 @@ const Expected kCrossingResult = {
     {"a=0, b=100", "a=90, b=-100"},
     {"Z: X=50,Y=100", "K: X=149,Y= 100", "Z: X=100,Y=50", "K: X=100,Y= 148"}};
 
-struct RunResult {
-  bool stopped = false;
-  std::string message, caption;
-  Lines memo1, memo2;
-  Picture picture;
-};
-
-RunResult RunWith(Picture picture, Setting setting, const std::string& text) {
-  MemoryWindow window(std::move(picture));
-  window.Field(setting) = text;
-  WorkingTables tables;
-  RunResult result;
-  try {
-    RecognitionRun(window, tables);
-  } catch (const Error& error) {
-    result.stopped = true;
-    result.message = error.what();
-  }
-  result.caption = window.caption;
-  result.memo1 = window.memo1;
-  result.memo2 = window.memo2;
-  result.picture = window.picture;
-  return result;
+RunOutcome RunWith(Picture picture, Setting setting, const std::string& text) {
+  return RunPicture(std::move(picture), {{setting, text}});
 }
 
-void ExpectOutcome(const RunResult& run, Outcome outcome, const Expected& full) {
+void ExpectOutcome(const RunOutcome& run, Outcome outcome, const Expected& full) {
   if (outcome == Outcome::kTooManyCandidates) {
     EXPECT_TRUE(run.stopped);
     EXPECT_EQ(run.message, "Too many candidates (more than 1000)");
@@ -201,9 +180,9 @@ TEST(ExtremeSearchWidth, TracesLikeAWidthJustCoveringThePicture) {
     const std::string covering = IntText(picture.Width() + picture.Height());
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
-    const RunResult small = RunWith(picture, Setting::SearchWidth, covering);
+    const RunOutcome small = RunWith(picture, Setting::SearchWidth, covering);
     const auto t1 = Clock::now();
-    const RunResult huge = RunWith(picture, Setting::SearchWidth, "2147483647");
+    const RunOutcome huge = RunWith(picture, Setting::SearchWidth, "2147483647");
     const auto t2 = Clock::now();
     EXPECT_FALSE(huge.stopped) << huge.message;
     EXPECT_EQ(huge.memo1, small.memo1);

@@ -19,6 +19,8 @@
 #include "recognition/PairTransform.h"
 #include "recognition/RecognitionRun.h"
 #include "surface/BmpFile.h"
+#include "FileContents.h"
+#include "TestNames.h"
 
 namespace daljice {
 namespace {
@@ -88,6 +90,7 @@ struct Family {
   const char* name;
   std::function<bool(Point a, int i, Point& b)> second;
 };
+DALJICE_PRINT_ROW_AS_TEXT(Family)
 
 class FastCellFamilies : public testing::TestWithParam<Family> {};
 
@@ -137,12 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------------
 // Whole runs
 
-// Everything a run shows at its pumps and leaves behind.
-struct Observed {
-  std::vector<std::string> pumps;  // caption, labels and the painted box with its pixels, per pump
-  MemoryWindow* window = nullptr;
-};
-
+// What a run shows at one pump: caption, labels and the painted box with a hash of its pixels.
 std::string PumpState(MemoryWindow& window) {
   std::string state = window.caption + "|" + window.label1 + "|" + window.label2;
   const PixelRect box = window.surface.TakeDamage();
@@ -156,12 +154,6 @@ std::string PumpState(MemoryWindow& window) {
   }
   return state;
 }
-
-struct RunResult {
-  std::vector<std::string> pumps;
-  MemoryWindow* window;
-  WorkingTables* tables;
-};
 
 void ExpectSameRuns(const Picture& picture, const std::string& what) {
   auto runWith = [&](PairPath path, MemoryWindow& window, WorkingTables& tables, std::vector<std::string>& pumps) {
@@ -286,9 +278,7 @@ TEST(FastPath, GivesTheExactRunOnTheBenchmarkPictures) {
   int pictures = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".bmp") continue;
-    std::ifstream file(entry.path(), std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ExpectSameRuns(DecodeBmp(bytes), entry.path().filename().string());
+    ExpectSameRuns(DecodeBmp(testing_files::ReadFileBytes(entry.path())), entry.path().filename().string());
     ++pictures;
   }
   EXPECT_EQ(pictures, 5) << "benchmark pictures in " << folder;
@@ -300,6 +290,7 @@ struct Interruption {
   const char* name;
   long long pump;  // the pump (counted from 1) inside which the second run starts
 };
+DALJICE_PRINT_ROW_AS_TEXT(Interruption)
 
 class FastPathInterrupted : public testing::TestWithParam<Interruption> {};
 

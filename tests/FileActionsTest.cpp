@@ -13,6 +13,7 @@
 #include "TempFolder.h"
 #include "surface/BmpFile.h"
 #include "surface/Error.h"
+#include "FileContents.h"
 
 namespace daljice {
 namespace {
@@ -25,10 +26,7 @@ class TempFolder : public testing_files::TempFolderTest {
   void WriteBytes(const std::string& name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
   }
-  std::string ReadBytes(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string ReadBytes(const std::string& name) const { return testing_files::ReadFile(Path(name)); }
   std::string MessageOf(const std::function<void()>& action) const {
     try {
       action();
@@ -57,11 +55,13 @@ TEST_F(LoadPicture_, RefusesWithTheLoadMessages) {
   }();
   WriteBytes("short.bmp", bmp.substr(0, 10));
   WriteBytes("notbm.bmp", "XM" + bmp.substr(2));
-  WriteBytes("picture.png", bmp);
+  WriteBytes("picture.gif", bmp);
+  WriteBytes("bmp-named.png", bmp);
   fs::create_directory(folder / "folder.bmp");
   const std::pair<std::string, std::string> cases[] = {
       {"", "Unknown picture file extension (.)"},
-      {Path("picture.png"), "Unknown picture file extension (.png)"},
+      {Path("picture.gif"), "Unknown picture file extension (.gif)"},
+      {Path("bmp-named.png"), "PNG image is not valid (no PNG signature)"},
       {Path("noext"), "Unknown picture file extension (.)"},
       {Path("missing.bmp"), "Cannot open file " + Path("missing.bmp")},
       {Path("folder.bmp"), "Cannot open file " + Path("folder.bmp")},

@@ -28,8 +28,10 @@
 
 // Every allocation is checked against a limit that a case sets from the size of its file.
 #include "AllocationGuard.h"
-#include "LittleEndian.h"
+#include "BmpFields.h"
 #include "TempFolder.h"
+#include "FileContents.h"
+#include "TestNames.h"
 
 namespace daljice {
 namespace {
@@ -53,71 +55,11 @@ class AllocationBudget : testing_allocation::AllocationLimit {
       : AllocationLimit(64 * fileBytes + (std::size_t{1} << 20)) {}
 };
 
+using testing_bytes::Bmp;
+using testing_bytes::Changed;
 using testing_bytes::Put16;
 using testing_bytes::Put32;
 
-// A BMP file by its fields: by default a valid 3 x 2 24-bit bottom-up file, 40-byte header.
-struct Bmp {
-  std::uint32_t headerSize = 40;
-  std::uint32_t width = 3;  // 16 bits in a 12-byte header
-  std::uint32_t height = 2;
-  std::uint16_t bitCount = 24;
-  std::uint32_t compression = 0;
-  std::uint32_t coloursUsed = 0;
-  std::vector<std::uint32_t> masks;  // after a 40-byte header, inside a longer one
-  std::vector<Colour> palette;
-  Bytes pixels = {0xFF, 0xFF, 0xFF, 0, 0, 0, 30, 20, 10, 0, 0, 0,
-                  0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0};
-  std::optional<std::uint32_t> pixelOffset;  // by default where the pixels are
-
-  Bytes Encode() const {
-    const bool core = headerSize == 12;
-    Bytes info;
-    if (core) {
-      Put16(info, width);
-      Put16(info, height);
-      Put16(info, 1);
-      Put16(info, bitCount);
-    } else {
-      Put32(info, width);
-      Put32(info, height);
-      Put16(info, 1);
-      Put16(info, bitCount);
-      Put32(info, compression);
-      Put32(info, static_cast<std::uint32_t>(pixels.size()));
-      Put32(info, 2835);
-      Put32(info, 2835);
-      Put32(info, coloursUsed);
-      Put32(info, 0);
-      if (headerSize > 40)
-        for (auto mask : masks) Put32(info, mask);
-    }
-    info.resize(headerSize - 4);
-    if (headerSize == 40)
-      for (auto mask : masks) Put32(info, mask);
-    Bytes palettes;
-    for (Colour colour : palette) {
-      palettes.insert(palettes.end(), {BlueOf(colour), GreenOf(colour), RedOf(colour)});
-      if (!core) palettes.push_back(0);
-    }
-    const std::size_t offset = 14 + 4 + info.size() + palettes.size();
-    Bytes file = {'B', 'M'};
-    Put32(file, static_cast<std::uint32_t>(offset + pixels.size()));
-    Put32(file, 0);
-    Put32(file, pixelOffset.value_or(static_cast<std::uint32_t>(offset)));
-    Put32(file, headerSize);
-    file.insert(file.end(), info.begin(), info.end());
-    file.insert(file.end(), palettes.begin(), palettes.end());
-    file.insert(file.end(), pixels.begin(), pixels.end());
-    return file;
-  }
-};
-
-Bmp Changed(const std::function<void(Bmp&)>& change) {
-  Bmp bmp;
-  change(bmp);
-  return bmp;
-}
 
 Bmp Sized(std::uint32_t width, std::uint32_t height, std::uint16_t bitCount = 24) {
   return Changed([=](Bmp& b) {
@@ -170,10 +112,7 @@ class TempFolder : public testing_files::TempFolderTest {
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  static std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  static std::string ReadText(const std::string& path) { return testing_files::ReadFile(path); }
   static std::string MessageOf(const std::function<void()>& action) {
     try {
       action();
@@ -322,6 +261,7 @@ struct CutVariant {
   std::function<Bmp()> file;
   std::size_t optionalTail;  // trailing bytes a reader may do without: the last row's padding
 };
+DALJICE_PRINT_ROW_AS_TEXT(CutVariant)
 
 const CutVariant kCutVariants[] = {
     {"CoreHeader", [] { return Changed([](Bmp& b) { b.headerSize = 12; }); }, 3},
@@ -398,6 +338,7 @@ struct Change {
   std::function<void(const fs::path&)> apply;
   const char* message;  // "%s" stands for the file's name
 };
+DALJICE_PRINT_ROW_AS_TEXT(Change)
 
 const Change kChanges[] = {
     {"Removed", [](const fs::path& p) { fs::remove(p); }, "Cannot open file %s"},

@@ -10,6 +10,7 @@
 #include "recognition/Real6.h"
 #include "recognition/Settings.h"
 #include "surface/Error.h"
+#include "TestNames.h"
 
 namespace daljice {
 namespace {
@@ -21,6 +22,7 @@ struct StoreCase {
   Extended value;
   Bytes bytes;
 };
+DALJICE_PRINT_ROW_AS_TEXT(StoreCase)
 
 class Real6Store : public testing::TestWithParam<StoreCase> {};
 
@@ -56,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"below 2^-128 is 0", std::ldexp(1.0L, -129) * 1.5L, {0, 0, 0, 0, 0, 0}},
         StoreCase{"far below is 0", std::ldexp(1.0L, -16000), {0, 0, 0, 0, 0, 0}},
         StoreCase{"largest magnitude", std::ldexp(1.0L, 127) - std::ldexp(1.0L, 87), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    testing_names::RowName());
 
 TEST(Real6StoreErrors, OverflowStopsWithItsMessage) {
   for (Extended value : {std::ldexp(1.0L, 127), -std::ldexp(1.0L, 200), std::ldexp(1.0L, 127) - std::ldexp(1.0L, 86)}) {

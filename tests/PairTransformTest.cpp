@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "recognition/PairTransform.h"
+#include "TestNames.h"
 
 namespace daljice {
 namespace {
@@ -12,6 +13,7 @@ struct PairCase {
   int inclination;
   int offset;
 };
+DALJICE_PRINT_ROW_AS_TEXT(PairCase)
 
 class PairCell : public testing::TestWithParam<PairCase> {};
 
@@ -38,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"half-pixel crossing decided by extended arithmetic", {267, 629}, {573, 986}, 131, 318},
         PairCase{"another half-pixel case", {493, 253}, {697, 661}, 117, -367},
         PairCase{"and another", {361, 256}, {893, 438}, 161, 133}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    testing_names::RowName());
 
 TEST(PairTransform, VerticalPairsKeepTheStoredAngleBelowPi) {
   const PairRecord pair = TransformPair({184, 30}, {184, 31});

@@ -8,6 +8,7 @@
 #include "TestPictures.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/RecognitionRun.h"
+#include "TestNames.h"
 
 namespace daljice {
 namespace {
@@ -18,26 +19,25 @@ using Lines = std::vector<std::string>;
 struct GoldenRun {
   std::string name;
   std::function<Picture()> picture;
-  std::vector<std::pair<Setting, std::string>> settings;
+  SettingTexts settings;
   Lines memo1;
   Lines memo2;
   int points;
   int pairs;
 };
+DALJICE_PRINT_ROW_AS_TEXT(GoldenRun)
 
 class GoldenRuns : public testing::TestWithParam<GoldenRun> {};
 
 TEST_P(GoldenRuns, GiveTheirListsAndCounts) {
   const GoldenRun& run = GetParam();
-  MemoryWindow window(run.picture());
-  for (const auto& [setting, text] : run.settings) window.Field(setting) = text;
-  WorkingTables tables;
-  RecognitionRun(window, tables);
-  EXPECT_EQ(window.memo1, run.memo1);
-  EXPECT_EQ(window.memo2, run.memo2);
-  EXPECT_EQ(tables.points.Count(), run.points);
-  EXPECT_EQ(tables.pairs.Count(), run.pairs);
-  EXPECT_EQ(window.caption, "Program");
+  const RunOutcome outcome = RunPicture(run.picture(), run.settings);
+  ASSERT_FALSE(outcome.stopped) << outcome.message;
+  EXPECT_EQ(outcome.memo1, run.memo1);
+  EXPECT_EQ(outcome.memo2, run.memo2);
+  EXPECT_EQ(outcome.points, run.points);
+  EXPECT_EQ(outcome.pairs, run.pairs);
+  EXPECT_EQ(outcome.caption, "Program");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,25 +141,20 @@ TEST(RecognitionRun, ReadsEachSettingWhenItsStageNeedsIt) {
 struct LimitCase {
   std::string name;
   std::function<Picture()> picture;
-  std::vector<std::pair<Setting, std::string>> settings;
+  SettingTexts settings;
   std::string message;
   std::string caption;  // the stage the run stopped in
 };
+DALJICE_PRINT_ROW_AS_TEXT(LimitCase)
 
 class Limits : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(Limits, StopTheRunWithTheirMessageKeepingWhatWasProduced) {
   const LimitCase& c = GetParam();
-  MemoryWindow window(c.picture());
-  for (const auto& [setting, text] : c.settings) window.Field(setting) = text;
-  WorkingTables tables;
-  try {
-    RecognitionRun(window, tables);
-    FAIL() << "the run did not stop";
-  } catch (const Error& error) {
-    EXPECT_EQ(error.what(), c.message);
-  }
-  EXPECT_EQ(window.caption, c.caption);
+  const RunOutcome outcome = RunPicture(c.picture(), c.settings);
+  EXPECT_TRUE(outcome.stopped) << "the run did not stop";
+  EXPECT_EQ(outcome.message, c.message);
+  EXPECT_EQ(outcome.caption, c.caption);
 }
 
 // Twenty points in general position: their pairs fall in well over 100 distinct cells.

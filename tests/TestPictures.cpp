@@ -1,5 +1,9 @@
 #include "TestPictures.h"
 
+#include "recognition/MemoryWindow.h"
+#include "recognition/RecognitionRun.h"
+#include "surface/Error.h"
+
 namespace daljice::testing_pictures {
 
 Picture Drawn(int width, int height, const std::function<bool(int, int)>& isBlack) {
@@ -65,6 +69,26 @@ Picture WideWithFarColumn() {
   Picture p(3000, 40);
   BlackColumn(p, 2500, 5, 34);
   return p;
+}
+
+RunOutcome RunPicture(Picture picture, const SettingTexts& settings, const RunOptions& options) {
+  MemoryWindow window(std::move(picture));
+  for (const auto& [setting, text] : settings) window.Field(setting) = text;
+  WorkingTables tables;
+  RunOutcome outcome;
+  try {
+    RecognitionRun(window, tables, options);
+  } catch (const Error& error) {
+    outcome.stopped = true;
+    outcome.message = error.what();
+  }
+  outcome.caption = window.caption;
+  outcome.memo1 = window.memo1;
+  outcome.memo2 = window.memo2;
+  outcome.points = tables.points.Count();
+  outcome.pairs = tables.pairs.Count();
+  outcome.picture = std::move(window.picture);
+  return outcome;
 }
 
 }  // namespace daljice::testing_pictures

@@ -508,7 +508,7 @@ void WindowTest::failedLoad_data() {
   QTest::addColumn<QByteArray>("content");  // "" leaves the file missing
   QTest::addColumn<QString>("message");     // %1 the temporary folder
   QTest::newRow("reload before any open") << "" << QByteArray() << "Unknown picture file extension (.)";
-  QTest::newRow("other extension") << "picture.png" << QByteArray("BM") << "Unknown picture file extension (.png)";
+  QTest::newRow("other extension") << "picture.gif" << QByteArray("BM") << "Unknown picture file extension (.gif)";
   QTest::newRow("missing file") << "missing.bmp" << QByteArray() << "Cannot open file %1/missing.bmp.";
   QTest::newRow("not a bitmap") << "text.bmp" << QByteArray(64, 'x') << "Bitmap image is not valid.";
   QTest::newRow("shorter than its header") << "short.bmp" << QByteArray("BM\x10\0\0\0", 6) << "Stream read error.";
@@ -691,10 +691,24 @@ QStringList ListedNames(QFileDialog* dialog) {
   return names;
 }
 
+// Whether a file dialog has listed its folder and shown the name it was opened with: until then its
+// folder model, which loads in a thread, may still put that name into the name field and undo
+// what a test typed.
+bool Settled(QWidget* modal, const QString& shown) {
+  auto* dialog = qobject_cast<QFileDialog*>(modal);
+  if (dialog == nullptr || !ListedNames(dialog).contains(shown)) return false;
+  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  return edit != nullptr && edit->text() == shown;
+}
+
 // Types a name into the dialog's own name field (selectFile does not change it while the dialog is
 // up) and confirms.
 void Confirm(QWidget* modal, const QString& name) {
   auto* dialog = qobject_cast<QFileDialog*>(modal);
+  // Typing into the focused field drops the listed file the dialog had selected; text set while
+  // the field lacks the focus (a loaded machine activates the window late) does not, and the
+  // dialog would return the selected file instead of the typed one.
+  if (auto* list = dialog->findChild<QListView*>("listView")) list->clearSelection();
   dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
   static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, which reads the name field
 }
@@ -721,12 +735,13 @@ void WindowTest::qtDialogs() {
   // Open: only writable bitmaps are listed; a name that does not exist is accepted.
   QStringList listed;
   {
-    ModalAnswer answer([](QWidget* m) { return ListedNames(qobject_cast<QFileDialog*>(m)).contains("writable.bmp"); },
+    ModalAnswer answer([](QWidget* m) { return Settled(m, "writable.bmp"); },
                        [&](QWidget* m) {
                          listed = ListedNames(qobject_cast<QFileDialog*>(m));
                          Confirm(m, dir.filePath("new.bmp"));
                        });
-    QCOMPARE(dialogs.AskOpenFile(writable), std::optional<QString>(dir.filePath("new.bmp")));
+    const std::optional<QString> chosen = dialogs.AskOpenFile(writable);
+    QCOMPARE(chosen.value_or("(nothing)"), dir.filePath("new.bmp"));
     QVERIFY(!answer.timedOut);
   }
   QVERIFY(!listed.contains("readonly.bmp"));

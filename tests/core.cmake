@@ -8,3 +8,9 @@ target_compile_definitions(cli_test PRIVATE RAZPOZNAJ_PATH="$<TARGET_FILE:razpoz
 add_dependencies(cli_test razpoznaj)
 target_compile_definitions(cli_test PRIVATE RAZPOZNAJ_MANUAL="${CMAKE_BINARY_DIR}/packaging/razpoznaj.1")
 add_dependencies(cli_test manual)
+# PNG files through libpng; zlib only to build a header with a right CRC.
+find_package(PNG REQUIRED)
+daljice_add_test(png_file_test SOURCES PngFileTest.cpp TestPictures.cpp
+  LIBS daljice_files daljice_recognition PNG::PNG)
+daljice_add_test(point_mask_test SOURCES PointMaskTest.cpp TestPictures.cpp LIBS daljice_recognition)
+daljice_add_test(refine_test SOURCES RefineTest.cpp LIBS daljice_recognition)

@@ -1,0 +1,110 @@
+#include "recognition/PointMask.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace daljice {
+namespace {
+
+// The eight neighbours of pixel i of a mask, outside the mask reading 0, named as in Guo and
+// Hall's paper: p2 above, then clockwise (p3 above right ... p9 above left).
+struct Neighbours {
+  bool p2, p3, p4, p5, p6, p7, p8, p9;
+};
+
+Neighbours NeighboursOf(const PointMask& mask, int width, int height, int x, int y) {
+  const auto at = [&](int dx, int dy) {
+    const int nx = x + dx, ny = y + dy;
+    if (nx < 0 || ny < 0 || nx >= width || ny >= height) return false;
+    return mask[static_cast<std::size_t>(ny) * static_cast<std::size_t>(width) + static_cast<std::size_t>(nx)] != 0;
+  };
+  return {at(0, -1), at(1, -1), at(1, 0), at(1, 1), at(0, 1), at(-1, 1), at(-1, 0), at(-1, -1)};
+}
+
+// Whether the pixel may go in the given sub-iteration: it joins exactly one 8-connected run of
+// neighbours (C = 1), it is neither an end point nor interior (N in 2..3), and it lies on the
+// side the sub-iteration peels (south-east first, then north-west).
+bool Removable(const Neighbours& n, bool firstSubIteration) {
+  const int c = (!n.p2 && (n.p3 || n.p4)) + (!n.p4 && (n.p5 || n.p6)) + (!n.p6 && (n.p7 || n.p8)) +
+                (!n.p8 && (n.p9 || n.p2));
+  const int n1 = (n.p9 || n.p2) + (n.p3 || n.p4) + (n.p5 || n.p6) + (n.p7 || n.p8);
+  const int n2 = (n.p2 || n.p3) + (n.p4 || n.p5) + (n.p6 || n.p7) + (n.p8 || n.p9);
+  const int count = std::min(n1, n2);
+  const bool side = firstSubIteration ? ((n.p6 || n.p7 || !n.p9) && n.p8) : ((n.p2 || n.p3 || !n.p5) && n.p4);
+  return c == 1 && count >= 2 && count <= 3 && !side;
+}
+
+}  // namespace
+
+PointMask PointsOf(const Picture& picture, const PointRule& rule) {
+  PointMask mask(static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height()));
+  std::size_t i = 0;
+  for (int y = 0; y < picture.Height(); ++y) {
+    const Colour* row = picture.Row(y);
+    for (int x = 0; x < picture.Width(); ++x) mask[i++] = IsDark(row[x], rule.darkness) ? 1 : 0;
+  }
+  if (rule.thin) ThinMask(mask, picture.Width(), picture.Height());
+  return mask;
+}
+
+long long ApplyPointRule(PictureSurface& surface, const PointRule& rule) {
+  Picture& picture = surface.picture();
+  long long points = 0;
+  if (rule.IsDefault()) {
+    for (int y = 0; y < picture.Height(); ++y) points += std::count(picture.Row(y), picture.Row(y) + picture.Width(), kBlack);
+    return points;
+  }
+  const PointMask mask = PointsOf(picture, rule);
+  PixelRect changed;
+  std::size_t i = 0;
+  for (int y = 0; y < picture.Height(); ++y) {
+    Colour* row = picture.Row(y);
+    for (int x = 0; x < picture.Width(); ++x, ++i) {
+      const Colour becomes = mask[i] ? kBlack : row[x] == kBlack ? kNearBlack : row[x];
+      points += mask[i];
+      if (becomes == row[x]) continue;
+      row[x] = becomes;
+      if (changed.Empty()) changed = {x, y, x, y};
+      changed = {std::min(changed.left, x), std::min(changed.top, y), std::max(changed.right, x), y};
+    }
+  }
+  if (!changed.Empty()) surface.Damage(changed.left, changed.top, changed.right, changed.bottom);
+  return points;
+}
+
+long long CountDarkerThan(const Picture& picture, int darkness) {
+  long long count = 0;
+  for (int y = 0; y < picture.Height(); ++y) {
+    const Colour* row = picture.Row(y);
+    for (int x = 0; x < picture.Width(); ++x) count += darkness > 0 && IsDark(row[x], darkness - 1) ? 1 : 0;
+  }
+  return count;
+}
+
+void ThinMask(PointMask& mask, int width, int height) {
+  // Only pixels still set can change, so each pass walks the list of those instead of the picture.
+  std::vector<std::size_t> set;
+  for (std::size_t i = 0; i < mask.size(); ++i) {
+    if (mask[i]) set.push_back(i);
+  }
+  std::vector<std::size_t> removed;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const bool first : {true, false}) {
+      removed.clear();
+      for (const std::size_t i : set) {
+        const int x = static_cast<int>(i % static_cast<std::size_t>(width));
+        const int y = static_cast<int>(i / static_cast<std::size_t>(width));
+        if (Removable(NeighboursOf(mask, width, height, x, y), first)) removed.push_back(i);
+      }
+      // A sub-iteration decides on the mask as it was before it: remove only afterwards.
+      for (const std::size_t i : removed) mask[i] = 0;
+      if (!removed.empty()) {
+        changed = true;
+        std::erase_if(set, [&](std::size_t i) { return mask[i] == 0; });
+      }
+    }
+  }
+}
+
+}  // namespace daljice

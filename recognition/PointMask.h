@@ -1,0 +1,52 @@
+#pragma once
+// Which pixels of a picture count as points, for the drawing options. By default a point is an
+// exactly black pixel; with a darkness limit N a pixel is a point when each of its three channels
+// is at most N (so N = 0 is the default rule, and the run's own red, yellow and blue marks, each
+// with a channel at 255, are never points for any N below 255). Thinning reduces strokes several
+// pixels wide to their one-pixel centre lines, so that a thick wall gives one line of points.
+//
+// Masks hold one byte per pixel, row by row from the top (index y * width + x): 1 for a point,
+// 0 otherwise.
+#include <cstdint>
+#include <vector>
+
+#include "surface/Picture.h"
+#include "surface/PictureSurface.h"
+
+namespace daljice {
+
+struct PointRule {
+  int darkness = 0;    // 0..255: the largest channel value of a point
+  bool thin = false;   // reduce the points to centre lines
+  // The default rule: exactly black pixels, not thinned.
+  bool IsDefault() const { return darkness == 0 && !thin; }
+};
+
+// What a pixel that is exactly black but no point under a rule becomes when the rule is applied:
+// one step lighter, so the run's exactly-black test passes it by.
+inline constexpr Colour kNearBlack = 0x00010101;
+
+using PointMask = std::vector<std::uint8_t>;
+
+// Whether a colour is a point under the darkness limit.
+constexpr bool IsDark(Colour c, int darkness) {
+  return RedOf(c) <= darkness && GreenOf(c) <= darkness && BlueOf(c) <= darkness;
+}
+
+// The mask of the points of `picture` under `rule`.
+PointMask PointsOf(const Picture& picture, const PointRule& rule);
+
+// Makes the picture's points those of `rule` for a run that takes exactly black pixels as points:
+// every point becomes black and every other black pixel kNearBlack; the changed box is marked as
+// painted. The default rule changes nothing. Returns the number of points.
+long long ApplyPointRule(PictureSurface& surface, const PointRule& rule);
+
+// How many pixels are darker than `darkness` in every channel (strictly below it).
+long long CountDarkerThan(const Picture& picture, int darkness);
+
+// Thins a mask of width x height in place to one-pixel-wide, 8-connected centre lines that keep
+// the mask's connectivity (Guo and Hall's parallel thinning, two sub-iterations per pass, until
+// nothing changes). Isolated pixels and lines already one pixel wide stay as they are.
+void ThinMask(PointMask& mask, int width, int height);
+
+}  // namespace daljice
