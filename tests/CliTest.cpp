@@ -13,6 +13,7 @@
 #include "TestPictures.h"
 #include "TempFolder.h"
 #include "surface/BmpFile.h"
+#include "files/PngFile.h"
 #include "FileContents.h"
 
 namespace daljice {
@@ -207,8 +208,12 @@ TEST_F(Razpoznaj, ReadsAPictureFromStandardInput) {
   const std::string file = WritePicture("row.bmp", picture);
   const Result named = Run(file);
   ASSERT_EQ(named.status, 0) << named.err;
+  const std::vector<std::uint8_t> png = EncodePng(picture);
+  std::ofstream(folder / "row", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   for (const auto& [arguments, before] : std::vector<std::pair<std::string, std::string>>{
            {"- < " + file, ""}, {"-", "cat " + file + " | "}, {"/dev/stdin < " + file, ""},
+           {"- < " + Path("row"), ""}, {Path("row"), ""},
            {"/dev/stdin", "cat " + file + " | "}, {"--json - < " + file, ""}}) {
     const Result r = Run(arguments, before);
     EXPECT_EQ(r.status, 0) << arguments << ": " << r.err;
