@@ -14,7 +14,9 @@ keep=no
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DDALJICE_REQUIRE_TESTS=OFF \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON > /dev/null
 targets=(razpoznaj manual)
-if cmake --build build-release --target help | grep -qw Project1; then targets+=(Project1); fi
+# The target list is read whole first: grep -q would close the pipe early and fail it.
+available=$(cmake --build build-release --target help)
+if grep -qw Project1 <<< "$available"; then targets+=(Project1); fi
 cmake --build build-release -j"$(nproc)" --target "${targets[@]}" > /dev/null
 (cd build-release && cpack -G DEB > /dev/null)
 deb=$(ls -t build-release/daljice_*.deb | head -n 1)
