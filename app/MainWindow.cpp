@@ -197,10 +197,10 @@ void TForm1::BuildControls() {
   for (std::size_t i = 1; i < std::size(focusOrder); ++i) setTabOrder(focusOrder[i - 1], focusOrder[i]);
   button1_->setFocus();
 
-  connect(button1_, &QPushButton::clicked, this, [this] { Act(&TForm1::Button1Click); });
-  connect(button2_, &QPushButton::clicked, this, [this] { Act(&TForm1::Button2Click); });
-  connect(button3_, &QPushButton::clicked, this, [this] { Act(&TForm1::Button3Click); });
-  connect(button4_, &QPushButton::clicked, this, [this] { Act(&TForm1::Button4Click); });
+  connect(button1_, &QPushButton::clicked, this, [this] { Act([this] { Button1Click(); }); });
+  connect(button2_, &QPushButton::clicked, this, [this] { Act([this] { Button2Click(); }); });
+  connect(button3_, &QPushButton::clicked, this, [this] { Act([this] { Button3Click(); }); });
+  connect(button4_, &QPushButton::clicked, this, [this] { Act([this] { Button4Click(); }); });
 }
 
 void TForm1::FitScrolledArea() {
@@ -219,11 +219,11 @@ void TForm1::FitScrolledArea() {
 // ---------------------------------------------------------------------------------------------
 // The buttons
 
-void TForm1::Act(void (TForm1::*action)()) {
+void TForm1::Act(const std::function<void()>& action) {
   QString message;
   bool failed = false;
   try {
-    (this->*action)();
+    action();
   } catch (const std::bad_alloc&) {
     failed = true;
     message = QStringLiteral("Out of memory");
@@ -267,7 +267,15 @@ void TForm1::Button1Click() {
 void TForm1::Button2Click() {
   const std::optional<QString> name = dialogs_->AskOpenFile(openFileName_);
   if (!name) return;
-  openFileName_ = *name;
+  Open(*name);
+}
+
+void TForm1::OpenFile(const QString& name) {
+  if (!running_) Act([this, &name] { Open(name); });
+}
+
+void TForm1::Open(const QString& name) {
+  openFileName_ = name;
   LoadFile(openFileName_);
 }
 

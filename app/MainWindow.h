@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,10 @@ class TForm1 final : public QMainWindow, public RunWindow {
   const Picture& picture() const { return picture_; }
   // A recognition run is under way ("Razpoznaj", "Odpri" and "Osvezi" are off).
   bool running() const { return running_; }
+  // Opens a picture file as "Odpri" does once its dialog confirmed `name`: the name is kept for
+  // "Osvezi" and offered by the next dialog, and a failure is shown in the error box. Ignored
+  // during a run, when "Odpri" is off.
+  void OpenFile(const QString& name);
   // The shortest time between two pumps that handle events (10 ms); 0 handles them at every pump,
   // which tests use to act at a chosen point of a run.
   void SetPumpFrame(qint64 milliseconds) { pumpFrameMs_ = milliseconds; }
@@ -88,7 +93,9 @@ class TForm1 final : public QMainWindow, public RunWindow {
   void Button3Click();  // Osvezi
   void Button4Click();  // Shrani
   // Runs a click's action and shows any error it raises; everything done before the error stays.
-  void Act(void (TForm1::*action)());
+  void Act(const std::function<void()>& action);
+  // Keeps `name` as the open dialog's confirmed name and loads it.
+  void Open(const QString& name);
   void LoadFile(const QString& name);
   void ApplyDisplay();
   void SetRunning(bool running);

@@ -29,6 +29,8 @@ class WindowDialogs {
 //  - SaveDialog1: every file shown, no question when the name exists, starting in the home folder
 //    (this platform has no drive C: to start in).
 // Both are Qt's own widgets rather than the platform's, so their options mean the same everywhere.
+// In both the offered name is selected, so typing replaces it, and the box of suggestions under
+// the name field closes with the dialog and lets the click that closes it act.
 class QtDialogs final : public WindowDialogs {
  public:
   explicit QtDialogs(QWidget* window);

@@ -5,17 +5,26 @@
 //
 //   build/bin/daljice-bench --benchmark_filter=WholeRun/c_eight
 //
-// WholeRun and Pairs take the fast pair path, WholeRunExact and PairsExact the plain exact one;
-// ns_per_pair is the time divided by the run's pairs.
+// WholeRun and Pairs take the fast pair path (the kernel DALJICE_PAIR_KERNEL names, else the
+// widest), WholeRunExact and PairsExact the plain exact one, Pairs1Thread the fast one on a single
+// thread; ns_per_pair is the time divided by the run's pairs, kernel_share and family_share the
+// share of the pairs the kernel and the scalar path decided, exact_pairs the exact transforms,
+// peak_mb the process's peak resident memory so far. bench/compare_houghlinesp.py sets WholeRun
+// beside OpenCV's HoughLinesP.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <random>
+#include <string>
 
 #include "files/FileActions.h"
+#include "recognition/FastPairs.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/RecognitionRun.h"
 
@@ -42,9 +51,54 @@ Picture EightSegments() {
   return picture;
 }
 
+// 2000 black points in a picture of any size: four segments of 250 pixels across it and 1000
+// scattered ones, the same every time. For the pair stage's cost at wide coordinates.
+Picture SpreadPoints(int width, int height) {
+  Picture picture(width, height);
+  int black = 0;
+  auto paint = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= width || y >= height || picture.At(x, y) == daljice::kBlack) return;
+    picture.At(x, y) = daljice::kBlack;
+    ++black;
+  };
+  for (int s = 0; s < 4; ++s) {
+    const int x0 = width / 8 + s * width / 5, y0 = height / 10 + s * height / 6;
+    const int x1 = width - 1 - s * width / 7, y1 = height - 1 - s * height / 9;
+    for (int t = 0; t < 250; ++t) paint(x0 + (x1 - x0) * t / 250, y0 + (y1 - y0) * t / 250);
+  }
+  std::mt19937 random(2000);
+  while (black < 2000) {
+    paint(std::uniform_int_distribution<int>(0, width - 1)(random), std::uniform_int_distribution<int>(0, height - 1)(random));
+  }
+  return picture;
+}
+
+// The process's peak resident memory so far, in MB (0 where /proc is missing).
+double PeakMemoryMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  }
+  return 0;
+}
+
 std::map<std::string, Picture>& Pictures() {
   static std::map<std::string, Picture> pictures;
   return pictures;
+}
+
+// Pictures built only when a benchmark of theirs runs, so that peak_mb and the start-up of a
+// filtered run do not carry an 8000 x 8000 picture nobody asked for.
+std::map<std::string, std::function<Picture()>>& Built() {
+  static std::map<std::string, std::function<Picture()>> built;
+  return built;
+}
+
+const Picture& PictureNamed(const std::string& name) {
+  auto found = Pictures().find(name);
+  if (found == Pictures().end()) found = Pictures().emplace(name, Built().at(name)()).first;
+  return found->second;
 }
 
 WorkingTables& Tables() {
@@ -66,10 +120,21 @@ void PerPair(benchmark::State& state, double seconds, long long iterations) {
   if (pairs > 0 && iterations > 0) state.counters["ns_per_pair"] = seconds / iterations / pairs * 1e9;
 }
 
+// The share of the pairs each tier of the fast path decided: the kernel, the scalar path without
+// an exact transform (families of fixed or shared cells), and the number of exact transforms.
+void TierShares(benchmark::State& state) {
+  const auto& deferred = Tables().deferred;
+  const double pairs = static_cast<double>(deferred.kernelPairs + deferred.familyPairs + deferred.exactPairs);
+  if (pairs == 0) return;
+  state.counters["kernel_share"] = static_cast<double>(deferred.kernelPairs) / pairs;
+  state.counters["family_share"] = static_cast<double>(deferred.familyPairs) / pairs;
+  state.counters["exact_pairs"] = static_cast<double>(deferred.exactPairs);
+}
+
 // The whole run; the counters give each stage's mean milliseconds and the pairs that took the
 // exact transform on the fast path.
 void WholeRun(benchmark::State& state, const std::string& name, daljice::PairPath path) {
-  const Picture& original = Pictures().at(name);
+  const Picture& original = PictureNamed(name);
   MemoryWindow window(original);
   daljice::StageTimings timings, sum;
   daljice::RunOptions options;
@@ -94,19 +159,26 @@ void WholeRun(benchmark::State& state, const std::string& name, daljice::PairPat
   state.counters["freq_ms"] = sum.frequency * ms;
   state.counters["trace_ms"] = (sum.grouping + sum.tracing) * ms;
   state.counters["pairs"] = Tables().pairs.Count();
-  if (path == daljice::PairPath::Fast) state.counters["exact_pairs"] = static_cast<double>(Tables().deferred.exactPairs);
+  if (path == daljice::PairPath::Fast) TierShares(state);
+  state.counters["peak_mb"] = PeakMemoryMb();
   PerPair(state, seconds, iterations);
 }
 
 // One stage alone: `prepare` brings the tables and the picture to the stage's start (not timed).
 template <typename Prepare, typename Stage>
 void OneStage(benchmark::State& state, const std::string& name, const std::string& searchWidth,
-              Prepare prepare, Stage stage, daljice::PairPath path = daljice::PairPath::Fast) {
-  const Picture& original = Pictures().at(name);
+              Prepare prepare, Stage stage, daljice::PairPath path = daljice::PairPath::Fast, int threads = 0) {
+  const Picture& original = PictureNamed(name);
   MemoryWindow window(original);
   window.Field(daljice::Setting::SearchWidth) = searchWidth;
   double seconds = 0;
   long long iterations = 0;
+  // The pair stage on a given number of threads: a counter of its own for the benchmark's tables.
+  std::unique_ptr<daljice::PairCounter> saved;
+  if (threads > 0) {
+    saved = std::move(Tables().deferred.counter);
+    Tables().deferred.counter = std::make_unique<daljice::PairCounter>(threads);
+  }
   for (auto _ : state) {
     window.picture = original;
     RunContext run(window, Tables());
@@ -119,6 +191,7 @@ void OneStage(benchmark::State& state, const std::string& name, const std::strin
   }
   state.counters["pairs"] = Tables().pairs.Count();
   PerPair(state, seconds, iterations);
+  if (saved) Tables().deferred.counter = std::move(saved);
 }
 
 void StartRun(RunContext& run) {
@@ -143,6 +216,9 @@ void Register(const std::string& name) {
   add("WholeRunExact/" + name, [name](benchmark::State& s) { WholeRun(s, name, daljice::PairPath::Exact); });
   add("Scan/" + name, [name](benchmark::State& s) { OneStage(s, name, "2", StartRun, daljice::CollectPoints); });
   add("Pairs/" + name, [name](benchmark::State& s) { OneStage(s, name, "2", ToPairs, daljice::BuildPairs); });
+  add("Pairs1Thread/" + name, [name](benchmark::State& s) {
+    OneStage(s, name, "2", ToPairs, daljice::BuildPairs, daljice::PairPath::Fast, 1);
+  });
   add("PairsExact/" + name, [name](benchmark::State& s) {
     OneStage(s, name, "2", ToPairs, daljice::BuildPairs, daljice::PairPath::Exact);
   });
@@ -156,7 +232,9 @@ void Register(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Pictures().emplace("eight_built", EightSegments());
+  Built().emplace("eight_built", EightSegments);
+  Built().emplace("spread_6000x400", [] { return SpreadPoints(6000, 400); });
+  Built().emplace("spread_8000x8000", [] { return SpreadPoints(8000, 8000); });
   // The project's own pictures (bench/pictures): a missing or broken one is an error, not a
   // benchmark silently left out.
   try {
@@ -169,6 +247,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const auto& [name, picture] : Pictures()) Register(name);
+  for (const auto& [name, make] : Built()) Register(name);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

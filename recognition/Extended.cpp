@@ -62,7 +62,10 @@ int RoundToInt(Extended x) {
   if (rounded < -2147483648.0L || rounded > 2147483647.0L) {
     throw Error("Invalid floating point operation");
   }
-  return static_cast<int>(rounded);
+  // Through a double, which holds the integer exactly: converting a long double straight to int
+  // switches the x87 control word to truncation and back, which costs more than the rest of the
+  // transform's roundings together.
+  return static_cast<int>(static_cast<double>(rounded));
 }
 
 }  // namespace daljice

@@ -7,42 +7,84 @@
 // u <= v that pick the offset. The exact values are rationals of the integer coordinates: with
 // dx = xa - xb, dy = ya - yb and C = ya * dx - xa * dy, the crossings are u = C / dx and
 // v = -C / dy, and tan(angle) = dx / dy. The extended computation (TransformPair) only differs from
-// them by the rounding of the stored angle and of the stores; FastPairs.cpp bounds that difference
-// for each pair and takes the exact path for the few pairs whose bound does not clear every
-// boundary. The cells are therefore always those of CellOf(TransformPair(a, b)).
+// them by the rounding of the stored angle and of the stores; PairBounds.h bounds that difference
+// for each pair, and the exact path is taken for the few pairs whose bound does not clear every
+// boundary. The cells are therefore always those of CellOf(TransformPair(a, b)), whichever kernel
+// computes them.
 //
 // Coordinates must lie in 0..kFastCoordinateLimit; FastPairsCover says whether a point list does.
 #include <cstdint>
-#include <span>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "recognition/Tables.h"
 
 namespace daljice {
 
-// The bounds below are derived for coordinates up to 4095 (u, v and C then stay far inside the
-// exactly representable range of a double, and the bound of a crossing stays below a tenth of a
-// pixel for every direction the picture allows).
-inline constexpr int kFastCoordinateLimit = 4095;
+// The bounds (PairBounds.h) are derived for coordinates up to 65535; a picture with a point beyond
+// takes the exact path for the whole run.
+inline constexpr int kFastCoordinateLimit = 65535;
 
 // Whether every point of the list lies within 0..kFastCoordinateLimit in both coordinates.
 bool FastPairsCover(const Point* points, int count);
 
+// The instruction sets the pair kernels are written for. Automatic takes the one named by the
+// environment variable DALJICE_PAIR_KERNEL (avx512, avx2 or plain) when it is set, else the widest
+// the processor has. All give the same cells; they differ in speed only.
+enum class PairKernel { Automatic, Avx512, Avx2, Plain };
+
+// "avx512", "avx2", "plain" or "automatic".
+const char* KernelName(PairKernel kernel);
+// Whether this processor can run the kernel (Automatic and Plain always).
+bool KernelAvailable(PairKernel kernel);
+// The kernel a request stands for: never Automatic. Throws a daljice::Error when the kernel (or
+// the one DALJICE_PAIR_KERNEL names) is unknown or not available on this processor.
+PairKernel ResolveKernel(PairKernel requested);
+
 // The cells of the pairs (a, rest[i]) for i = 0..count - 1, each rest[i] coming after a in scan
 // order: cells[i] = CellOf(TransformPair(a, rest[i])). Returns how many of the pairs needed the
 // exact transform. Throws what CellOf(TransformPair()) throws (never, within the coordinate limit).
-int FastCells(Point a, const Point* rest, int count, Cell* cells);
+long long FastCells(PairKernel kernel, Point a, const Point* rest, int count, Cell* cells);
 
 struct PairCountResult {
   bool inReach = true;      // false: some offset fell outside the table; the counts are incomplete
   long long exactPairs = 0; // pairs that took the exact transform
+  // Pairs decided by the kernel, by the scalar path without an exact transform (the families of
+  // fixed or shared cells the kernel leaves to it), and by the exact transform: together
+  // n (n - 1) / 2.
+  long long kernelPairs = 0;
+  long long familyPairs = 0;
 };
 
-// Counts the cells of every pair (points[i], points[j]), i < j < n, into `counts` (whose reach must
-// cover every offset; it need not be zero: the counts are added) and `totals` (per inclination,
-// added as well). Long lists are spread over 1 + spares.size() threads, each taking blocks of
-// consecutive first points as it goes and counting into its own table; the sums do not depend on
-// the number of threads or on which thread took which block. Each spare must have the reach of `counts` and hold only zeros; it is left so.
-PairCountResult CountPairCells(const Point* points, int n, FrequencyTable& counts,
-                               std::span<FrequencyTable> spares, std::int32_t totals[kInclinations]);
+// Counts the cells of every pair of a point list on 1 + (cores - 1, at most 7) threads that live
+// as long as the counter. Each thread counts into a table of its own, kept between runs; the sums
+// do not depend on the number of threads or on which thread took which first points.
+class PairCounter {
+ public:
+  // threads = 0: one per core, at most eight.
+  explicit PairCounter(int threads = 0);
+  ~PairCounter();
+  PairCounter(const PairCounter&) = delete;
+  PairCounter& operator=(const PairCounter&) = delete;
+
+  int Threads() const;
+
+  // Counts every pair (points[i], points[j]), i < j < n, into `counts` (zero on entry, its reach
+  // covering every offset) and sets totals[g] to the pairs of inclination g. Lists shorter than
+  // kThreadedPoints stay on the calling thread. `kernel` must be resolved (ResolveKernel).
+  PairCountResult Count(const Point* points, int n, PairKernel kernel, FrequencyTable& counts,
+                        std::int32_t totals[kInclinations]);
+
+ private:
+  struct Pool;
+  std::unique_ptr<Pool> pool_;
+  std::vector<FrequencyTable> spares_;  // one per thread beyond the first, zero between uses
+  std::vector<double> xs_, ys_;         // the coordinates, padded for the vector kernels
+};
+
+// Below this many points (32,640 pairs, about 0.1 ms) waking the other threads costs more than
+// they save.
+inline constexpr int kThreadedPoints = 256;
 
 }  // namespace daljice

@@ -45,6 +45,7 @@ void RecognitionRun(RunWindow& window, WorkingTables& tables, const RunOptions& 
   // waiting for them; it fills PairTable for real, so the interrupted stage can go on as the plain
   // loop would.
   run.pairPath = tables.activeRuns > 1 ? PairPath::Exact : options.pairs;
+  run.pairKernel = options.kernel;
   if (options.timings != nullptr) *options.timings = {};
   Laps laps(options.timings);
   ++tables.generation;

@@ -35,6 +35,9 @@ struct RunOptions {
   // table, but leaves PairTable's records unfilled (only its count is kept). A run started inside
   // another run's event pump always takes the exact path.
   PairPath pairs = PairPath::Fast;
+  // The fast path's kernel; Automatic follows DALJICE_PAIR_KERNEL, else takes the widest the
+  // processor has. A kernel the processor lacks stops the run with a daljice::Error.
+  PairKernel kernel = PairKernel::Automatic;
   StageTimings* timings = nullptr;  // filled, stage by stage, when given
   // Which pixels are points. Any other rule than the default is applied to the picture as the
   // scan begins (ApplyPointRule), so the stages see its points as black pixels.

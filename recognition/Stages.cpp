@@ -9,6 +9,16 @@
 
 namespace daljice {
 
+namespace {
+
+// How often the stages pump events: the front end stays responsive, and the pumps fall at the
+// same points on every path (the fast pair path replays them).
+constexpr int kRowsPerPump = 10;     // the scan, before every 10th row
+constexpr int kPairsPerPump = 1000;  // the counting, after every 1000th pair (Label1 follows)
+constexpr int kStepsPerPump = 100;   // the tracing, after every 100th step
+
+}  // namespace
+
 int RunContext::ReadSetting(Setting setting) { return ReadIntSetting(window.FieldText(setting)); }
 
 void RunContext::ShowLabel1(int count) {
@@ -57,7 +67,7 @@ void CollectPoints(RunContext& run) {
   const int height = surface.Height();
   const int width = surface.Width();
   for (int y = 0; y < height; ++y) {
-    if (y % 10 == 0) run.window.PumpEvents();
+    if (y % kRowsPerPump == 0) run.window.PumpEvents();
     Picture& picture = surface.picture();
     if (picture.Width() == width && y < picture.Height()) {
       // The common case: the picture is the one the scan started on, so its row can be walked
@@ -132,12 +142,12 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
   auto& points = tables.points;
   deferred.countsReady = false;
   if (n < 2 || !FastPairsCover(&points[1], n)) return false;
-  const int reach = tables.frequency.Reach();
-  deferred.counts.Prepare(reach);
-  for (FrequencyTable& spare : deferred.spares) spare.Prepare(reach);
-  std::fill(std::begin(deferred.totals), std::end(deferred.totals), 0);
-  const PairCountResult counted = CountPairCells(&points[1], n, deferred.counts, deferred.spares, deferred.totals);
+  const PairKernel kernel = ResolveKernel(run.pairKernel);
+  deferred.counts.Prepare(tables.frequency.Reach());
+  const PairCountResult counted = deferred.counter->Count(&points[1], n, kernel, deferred.counts, deferred.totals);
   if (!counted.inReach) return false;
+  deferred.kernelPairs = counted.kernelPairs;
+  deferred.familyPairs = counted.familyPairs;
   deferred.exactPairs = counted.exactPairs;
   std::copy(&points[1], &points[1] + n, deferred.points.get());
   deferred.pointCount = n;
@@ -186,7 +196,7 @@ class RecordCells {
     }
     index_ = k;
     Cell cell;
-    FastCells(deferred.points[static_cast<std::size_t>(first_)], &deferred.points[static_cast<std::size_t>(second_)],
+    FastCells(PairKernel::Plain, deferred.points[static_cast<std::size_t>(first_)], &deferred.points[static_cast<std::size_t>(second_)],
               1, &cell);
     return cell;
   }
@@ -226,7 +236,7 @@ void CountRecords(RunContext& run, int from, int m) {
     }
     ++tables.frequency.At(cell.offset, cell.inclination);
     ++tables.angleTotals[cell.inclination];
-    if (k % 1000 == 0) {
+    if (k % kPairsPerPump == 0) {
       run.window.PumpEvents();
       run.ShowLabel1(k);
     }
@@ -266,7 +276,7 @@ void BuildFrequency(RunContext& run) {
   // The frequency table is zero; the prepared counts are what the loop would add to it.
   tables.frequency.Swap(deferred.counts);
   for (int g = 0; g < kInclinations; ++g) tables.angleTotals[g] += deferred.totals[g];
-  for (int k = 1000; k <= m; k += 1000) {
+  for (int k = kPairsPerPump; k <= m; k += kPairsPerPump) {
     try {
       run.window.PumpEvents();
     } catch (...) {
@@ -437,7 +447,7 @@ void TraceLine(RunContext& run, const Line& line, int index) {
         run.window.SegmentListed({sx, sy, fx, fy, index});
       }
     }
-    if (k % 100 == 0) run.window.PumpEvents();
+    if (k % kStepsPerPump == 0) run.window.PumpEvents();
     // The step at which a run closes is painted too.
     if (!inSegment) surface.SetPixel(x, y, kTraceBlue);
     if (!(x <= surface.Width() && y <= surface.Height() && x >= 0 && y >= 0)) break;

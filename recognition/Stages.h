@@ -3,6 +3,7 @@
 // working tables, talks to the front end only through RunWindow, and reads a setting's field at
 // the moment it needs the value. Errors (daljice::Error) stop the run where they arise; whatever a
 // stage produced before stays in the tables, the lists and the picture.
+#include "recognition/FastPairs.h"
 #include "recognition/RunWindow.h"
 #include "recognition/Tables.h"
 
@@ -26,6 +27,7 @@ class RunContext {
   RunWindow& window;
   WorkingTables& tables;
   PairPath pairPath = PairPath::Fast;
+  PairKernel pairKernel = PairKernel::Automatic;  // the fast path's kernel (FastPairs.h)
 
   int ReadSetting(Setting setting);
   // Set Label1 / Label2 to the decimal text of a count, calling the front end only on a change.

@@ -1,7 +1,8 @@
 #include "recognition/Tables.h"
 
+#include "recognition/FastPairs.h"
+
 #include <algorithm>
-#include <thread>
 #include <utility>
 
 namespace daljice {
@@ -29,13 +30,26 @@ void FrequencyTable::Clear() {
   dirtyEnd_ = 0;
 }
 
-void FrequencyTable::AddAndClear(FrequencyTable& other) {
-  if (other.reach_ != reach_) throw Error("Frequency tables of different reach");
-  if (other.dirtyBegin_ >= other.dirtyEnd_) return;
-  const std::size_t begin = other.dirtyBegin_, end = other.dirtyEnd_;
-  for (std::size_t i = begin; i < end; ++i) cells_[i] += other.cells_[i];
-  MarkDirtySpan(begin, end);
-  other.Clear();
+void FrequencyTable::AbsorbAndSumColumns(std::span<FrequencyTable> others, std::int64_t sums[]) {
+  for (FrequencyTable& other : others) {
+    if (other.reach_ != reach_) throw Error("Frequency tables of different reach");
+    if (other.dirtyBegin_ < other.dirtyEnd_) MarkDirtySpan(other.dirtyBegin_, other.dirtyEnd_);
+  }
+  if (dirtyBegin_ < dirtyEnd_) {
+    // Outside the dirty spans every counter is 0, so whole rows around them can be read.
+    const std::size_t firstRow = dirtyBegin_ / kInclinations;
+    const std::size_t endRow = (dirtyEnd_ + kInclinations - 1) / kInclinations;
+    for (std::size_t row = firstRow; row < endRow; ++row) {
+      std::int32_t* cells = cells_.data() + row * kInclinations;
+      for (FrequencyTable& other : others) {
+        if (row * kInclinations + kInclinations <= other.dirtyBegin_ || row * kInclinations >= other.dirtyEnd_) continue;
+        std::int32_t* theirs = other.cells_.data() + row * kInclinations;
+        for (int g = 0; g < kInclinations; ++g) cells[g] += theirs[g], theirs[g] = 0;
+      }
+      for (int g = 0; g < kInclinations; ++g) sums[g] += cells[g];
+    }
+  }
+  for (FrequencyTable& other : others) other.dirtyBegin_ = SIZE_MAX, other.dirtyEnd_ = 0;
 }
 
 void FrequencyTable::Swap(FrequencyTable& other) {
@@ -45,13 +59,10 @@ void FrequencyTable::Swap(FrequencyTable& other) {
   std::swap(dirtyEnd_, other.dirtyEnd_);
 }
 
-DeferredPairs::DeferredPairs() : points(std::make_unique<Point[]>(kMaxPoints)) {
-  // Each further core counts into its own table; more than eight threads would gain little on
-  // 2 million pairs and cost 2.9 MB each.
-  const unsigned cores = std::thread::hardware_concurrency();
-  const unsigned further = std::clamp(cores, 1u, 8u) - 1;
-  spares.resize(further);
-}
+DeferredPairs::DeferredPairs()
+    : points(std::make_unique<Point[]>(kMaxPoints)), counter(std::make_unique<PairCounter>()) {}
+
+DeferredPairs::~DeferredPairs() = default;
 
 WorkingTables::WorkingTables()
     : points(kMaxPoints, "Too many points (more than " + std::to_string(kMaxPoints) + " black pixels)"),

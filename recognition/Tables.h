@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -110,21 +111,26 @@ class FrequencyTable {
 
   // Bulk access for counting loops: row r = offset + Reach() starts at Row(r) and holds
   // kInclinations counters. A loop that writes through it reports the rows it touched.
-  std::int32_t* Row(int row) { return cells_.data() + static_cast<std::size_t>(row) * kInclinations; }
+  std::int32_t* Row(int row) { return cells_.data() + FlatIndex(row, 0); }
   void MarkDirtyRows(int firstRow, int lastRow) {
     if (firstRow > lastRow) return;
-    MarkDirtySpan(static_cast<std::size_t>(firstRow) * kInclinations,
-                  static_cast<std::size_t>(lastRow + 1) * kInclinations);
+    MarkDirtySpan(FlatIndex(firstRow, 0), FlatIndex(lastRow + 1, 0));
   }
-  // Adds the counters of `other` (of the same reach) to this table and zeroes them in `other`.
-  void AddAndClear(FrequencyTable& other);
   // Exchanges the contents of two tables of the same reach.
   void Swap(FrequencyTable& other);
+  // Adds the counters of `others` (each of the same reach) to this table, zeroes them in `others`,
+  // and adds each inclination's counters of the result (a column of the table) to
+  // sums[inclination]; one pass over the rows any of them wrote.
+  void AbsorbAndSumColumns(std::span<FrequencyTable> others, std::int64_t sums[]);
+
+  // The place of row r = offset + Reach(), inclination g in the block: the one layout rule, also
+  // followed by the vector kernels of the fast pair path.
+  static std::size_t FlatIndex(int row, int inclination) {
+    return static_cast<std::size_t>(row) * kInclinations + static_cast<std::size_t>(inclination);
+  }
 
  private:
-  std::size_t Index(int offset, int inclination) const {
-    return static_cast<std::size_t>(offset + reach_) * kInclinations + static_cast<std::size_t>(inclination);
-  }
+  std::size_t Index(int offset, int inclination) const { return FlatIndex(offset + reach_, inclination); }
   void MarkDirtySpan(std::size_t begin, std::size_t end) {
     if (begin < dirtyBegin_) dirtyBegin_ = begin;
     if (end > dirtyEnd_) dirtyEnd_ = end;
@@ -144,8 +150,11 @@ class FrequencyTable {
 // past them, so that reading a record always gives what the plain path would have stored there.
 // Nothing of the run's visible results reads the records; the frequency stage either takes the
 // counts prepared here or recomputes a virtual record's cell.
+class PairCounter;
+
 struct DeferredPairs {
   DeferredPairs();
+  ~DeferredPairs();
 
   int firstVirtual = INT32_MAX;  // no virtual records
   int pointCount = 0;
@@ -158,11 +167,12 @@ struct DeferredPairs {
   int pairCount = 0;
   FrequencyTable counts;
   std::int32_t totals[kInclinations] = {};
-  // One table per further thread of the fast pair stage (one per core beyond the first), all
-  // zero between uses.
-  std::vector<FrequencyTable> spares;
+  // The threads of the fast pair stage and their tables, kept from run to run.
+  std::unique_ptr<PairCounter> counter;
 
-  long long exactPairs = 0;  // pairs of the last fast stage that took the exact transform
+  // How the pairs of the last fast stage were decided: by the kernel's bounds, by the scalar
+  // families (vertical, horizontal, falling diagonal), by the exact transform.
+  long long kernelPairs = 0, familyPairs = 0, exactPairs = 0;
 };
 
 struct WorkingTables {

@@ -15,7 +15,7 @@ programs=(
 )
 checks=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth openbox xdotool
   clang libclang-rt-14-dev
 )
 mode=all

@@ -27,6 +27,15 @@ namespace {
 
 using namespace testing_pictures;
 
+// Every kernel, each test skipped where the processor lacks its instruction set.
+const auto kKernels = testing::Values(PairKernel::Avx512, PairKernel::Avx2, PairKernel::Plain);
+
+std::string KernelLabel(PairKernel kernel) { return KernelName(kernel); }
+
+void SkipUnavailable(PairKernel kernel) {
+  if (!KernelAvailable(kernel)) GTEST_SKIP() << "this processor lacks the " << KernelName(kernel) << " kernel's instructions";
+}
+
 bool LongVersion() {
   const char* flag = std::getenv("DALJICE_LONG_DIFFERENTIAL");
   return flag != nullptr && std::string(flag) == "1";
@@ -37,9 +46,9 @@ bool LongVersion() {
 
 // Compares FastCells for first point a against every point of `rest` (all after a in scan order)
 // with the exact cell; returns the number of pairs that took the exact transform.
-int ExpectSameCells(Point a, const std::vector<Point>& rest) {
+long long ExpectSameCells(PairKernel kernel, Point a, const std::vector<Point>& rest) {
   std::vector<Cell> fast(rest.size());
-  const int exact = FastCells(a, rest.data(), static_cast<int>(rest.size()), fast.data());
+  const long long exact = FastCells(kernel, a, rest.data(), static_cast<int>(rest.size()), fast.data());
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const Cell expected = CellOf(TransformPair(a, rest[i]));
     EXPECT_EQ(fast[i], expected) << "(" << a.x << ", " << a.y << ") - (" << rest[i].x << ", " << rest[i].y << ")";
@@ -63,26 +72,37 @@ std::vector<Point> After(Point a, int count, const std::function<bool(int, Point
   return rest;
 }
 
-TEST(FastCells, MatchTheExactCellsOfRandomPairs) {
+class FastCellsByKernel : public testing::TestWithParam<PairKernel> {
+ protected:
+  void SetUp() override { SkipUnavailable(GetParam()); }
+};
+
+TEST_P(FastCellsByKernel, MatchTheExactCellsOfRandomPairs) {
   std::mt19937 random(20240601);
   const int firstPoints = LongVersion() ? 20000 : 1500;
   long long pairs = 0, exact = 0;
   for (int f = 0; f < firstPoints; ++f) {
-    // Mostly picture-sized coordinates, some up to the limit.
-    const int span = f % 10 == 0 ? kFastCoordinateLimit + 1 : 1001;
-    std::uniform_int_distribution<int> coordinate(0, span - 1);
-    const Point a{coordinate(random), coordinate(random)};
+    // Mostly picture-sized coordinates; some up to 4095, some wide or tall up to the limit.
+    const int kind = f % 10;
+    const int spanX = kind == 0 ? 4096 : kind == 1 ? kFastCoordinateLimit + 1 : kind == 2 ? 401 : 1001;
+    const int spanY = kind == 0 ? 4096 : kind == 1 ? 401 : kind == 2 ? kFastCoordinateLimit + 1 : 1001;
+    std::uniform_int_distribution<int> column(0, spanX - 1), row(0, spanY - 1);
+    const Point a{column(random), row(random)};
     const std::vector<Point> rest = After(a, 400, [&](int, Point& b) {
-      b = {coordinate(random), coordinate(random)};
+      b = {column(random), row(random)};
       return true;
     });
     pairs += static_cast<long long>(rest.size());
-    exact += ExpectSameCells(a, rest);
+    exact += ExpectSameCells(GetParam(), a, rest);
   }
   RecordProperty("pairs", std::to_string(pairs));
   RecordProperty("exact_pairs", std::to_string(exact));
-  std::printf("random pairs: %lld, exact transforms: %lld (%.3f%%)\n", pairs, exact, 100.0 * exact / pairs);
+  std::printf("%s: random pairs: %lld, exact transforms: %lld (%.3f%%)\n", KernelName(GetParam()), pairs, exact,
+              100.0 * exact / pairs);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, FastCellsByKernel, kKernels,
+                         [](const auto& info) { return KernelLabel(info.param); });
 
 // The families whose cell the fast path fixes or shares, and the exact half-pixel crossings that
 // it must leave to the exact transform.
@@ -92,27 +112,33 @@ struct Family {
 };
 DALJICE_PRINT_ROW_AS_TEXT(Family)
 
-class FastCellFamilies : public testing::TestWithParam<Family> {};
+class FastCellFamilies : public testing::TestWithParam<std::tuple<PairKernel, Family>> {
+ protected:
+  void SetUp() override { SkipUnavailable(std::get<0>(GetParam())); }
+};
 
 TEST_P(FastCellFamilies, MatchTheExactCells) {
-  const Family& family = GetParam();
+  const PairKernel kernel = std::get<0>(GetParam());
+  const Family& family = std::get<1>(GetParam());
   std::mt19937 random(7);
   const int step = LongVersion() ? 3 : 37;
   for (int xa = 0; xa <= 1000; xa += step) {
     for (int ya = 0; ya <= 1000; ya += step) {
       const Point a{xa, ya};
-      ExpectSameCells(a, After(a, 300, [&](int i, Point& b) { return family.second(a, i, b); }));
+      ExpectSameCells(kernel, a, After(a, 300, [&](int i, Point& b) { return family.second(a, i, b); }));
     }
   }
-  // And the corners of the coordinate range.
-  for (const Point a : {Point{kFastCoordinateLimit, 0}, Point{0, 0}, Point{kFastCoordinateLimit, kFastCoordinateLimit - 1}}) {
-    ExpectSameCells(a, After(a, 300, [&](int i, Point& b) { return family.second(a, i, b); }));
+  // And the corners and far edges of the coordinate range.
+  for (const Point a : {Point{kFastCoordinateLimit, 0}, Point{0, 0}, Point{kFastCoordinateLimit, kFastCoordinateLimit - 1},
+                        Point{4095, 4000}, Point{kFastCoordinateLimit - 5, 300}, Point{300, kFastCoordinateLimit - 5},
+                        Point{0, kFastCoordinateLimit - 400}}) {
+    ExpectSameCells(kernel, a, After(a, 300, [&](int i, Point& b) { return family.second(a, i, b); }));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Families, FastCellFamilies,
-    testing::Values(
+    testing::Combine(kKernels, testing::Values(
         Family{"Vertical", [](Point a, int i, Point& b) { b = {a.x, a.y + 1 + i * 13}; return true; }},
         Family{"Horizontal", [](Point a, int i, Point& b) { b = {a.x + 1 + i * 13, a.y}; return true; }},
         Family{"FallingDiagonal", [](Point a, int i, Point& b) { b = {a.x - 1 - i * 3, a.y + 1 + i * 3}; return true; }},
@@ -134,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                  const int k = 2 + i;
                  b = {a.x * k, a.y * k};
                  return a.x + a.y > 0;
-               }}),
-    [](const auto& info) { return std::string(info.param.name); });
+               }})),
+    [](const auto& info) { return KernelLabel(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name; });
 
 // ---------------------------------------------------------------------------------------------
 // Whole runs
@@ -155,11 +181,12 @@ std::string PumpState(MemoryWindow& window) {
   return state;
 }
 
-void ExpectSameRuns(const Picture& picture, const std::string& what) {
+void ExpectSameRuns(PairKernel kernel, const Picture& picture, const std::string& what) {
   auto runWith = [&](PairPath path, MemoryWindow& window, WorkingTables& tables, std::vector<std::string>& pumps) {
     window.onPump = [&] { pumps.push_back(PumpState(window)); };
     RunOptions options;
     options.pairs = path;
+    options.kernel = kernel;
     RecognitionRun(window, tables, options);
   };
   MemoryWindow exactWindow(picture), fastWindow(picture);
@@ -237,51 +264,93 @@ Picture RandomPicture(std::mt19937& random, int width, int height, int maxPoints
   return picture;
 }
 
-TEST(FastPath, GivesTheExactRunOnRandomPictures) {
+class FastRunsByKernel : public testing::TestWithParam<PairKernel> {
+ protected:
+  void SetUp() override { SkipUnavailable(GetParam()); }
+};
+
+TEST_P(FastRunsByKernel, GiveTheExactRunOnRandomPictures) {
   std::mt19937 random(1234);
   const int pictures = LongVersion() ? 600 : 240;
   for (int i = 0; i < pictures; ++i) {
-    // Mostly small pictures; every 40th is large with up to 2000 points.
-    const bool large = i % 40 == 39;
-    const int width = large ? 1000 : std::uniform_int_distribution<int>(20, 400)(random);
-    const int height = large ? 1000 : std::uniform_int_distribution<int>(20, 300)(random);
+    // Mostly small pictures; every 40th is large with up to 2000 points, every 40th wide or tall
+    // beyond 4096 pixels.
+    const bool large = i % 40 == 39, wide = i % 40 == 19;
+    int width = large ? 1000 : std::uniform_int_distribution<int>(20, 400)(random);
+    int height = large ? 1000 : std::uniform_int_distribution<int>(20, 300)(random);
+    if (wide) (i % 80 == 19 ? width : height) = std::uniform_int_distribution<int>(4097, 9000)(random);
     const int points = large || LongVersion() ? 2000 : 300;
-    ExpectSameRuns(RandomPicture(random, width, height, points), "random picture " + std::to_string(i));
+    ExpectSameRuns(GetParam(), RandomPicture(random, width, height, points), "random picture " + std::to_string(i));
     if (HasFailure()) return;
   }
 }
 
 // Beyond the fast path's coordinate limit: the run must fall back to the exact path as a whole.
 Picture FarColumn() {
-  Picture p(5000, 40);
-  BlackColumn(p, 4500, 5, 34);
+  Picture p(kFastCoordinateLimit + 10, 6);
+  BlackColumn(p, kFastCoordinateLimit + 3, 1, 5);
   p.At(10, 3) = kBlack;
   return p;
 }
 
-TEST(FastPath, GivesTheExactRunOnTheGoldenPictures) {
+// The wide picture of the benchmark, 6000 x 400 with 2000 points on segments and noise.
+Picture WideSegments() {
+  std::mt19937 random(6000);
+  return RandomPicture(random, 6000, 400, 2000);
+}
+
+TEST_P(FastRunsByKernel, GiveTheExactRunOnTheGoldenPictures) {
   const std::vector<std::pair<std::string, std::function<Picture()>>> pictures = {
       {"default", DefaultPicture},
       {"slope one half", SlopeOneHalf},
       {"rising diagonal", RisingDiagonal},
       {"crossing", Crossing},
       {"far column", FarColumn},
+      {"wide segments", WideSegments},
       {"empty", [] { return Picture(30, 30); }},
       {"one point", [] { return Drawn(30, 30, [](int x, int y) { return x == 3 && y == 4; }); }},
       {"two points", [] { return Drawn(30, 30, [](int x, int y) { return (x == 3 && y == 4) || (x == 0 && y == 29); }); }},
   };
-  for (const auto& [name, picture] : pictures) ExpectSameRuns(picture(), name);
+  for (const auto& [name, picture] : pictures) ExpectSameRuns(GetParam(), picture(), name);
 }
 
-TEST(FastPath, GivesTheExactRunOnTheBenchmarkPictures) {
+TEST_P(FastRunsByKernel, GiveTheExactRunOnTheBenchmarkPictures) {
   const std::filesystem::path folder = DALJICE_BENCH_PICTURES;
   int pictures = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".bmp") continue;
-    ExpectSameRuns(DecodeBmp(testing_files::ReadFileBytes(entry.path())), entry.path().filename().string());
+    ExpectSameRuns(GetParam(), DecodeBmp(testing_files::ReadFileBytes(entry.path())), entry.path().filename().string());
     ++pictures;
   }
   EXPECT_EQ(pictures, 5) << "benchmark pictures in " << folder;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, FastRunsByKernel, kKernels, [](const auto& info) { return KernelLabel(info.param); });
+
+// The switch: DALJICE_PAIR_KERNEL picks the kernel of an automatic run, and a name it does not
+// know stops the run with its message.
+TEST(PairKernelSwitch, FollowsTheEnvironment) {
+  const char* saved = std::getenv("DALJICE_PAIR_KERNEL");
+  const std::string previous = saved != nullptr ? saved : "";
+  setenv("DALJICE_PAIR_KERNEL", "plain", 1);
+  EXPECT_EQ(ResolveKernel(PairKernel::Automatic), PairKernel::Plain);
+  if (KernelAvailable(PairKernel::Avx2)) {
+    EXPECT_EQ(ResolveKernel(PairKernel::Avx2), PairKernel::Avx2) << "an explicit kernel overrides the environment";
+  }
+  setenv("DALJICE_PAIR_KERNEL", "sse9", 1);
+  try {
+    ResolveKernel(PairKernel::Automatic);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "Unknown pair kernel \"sse9\" in DALJICE_PAIR_KERNEL (avx512, avx2, plain or automatic)");
+  }
+  setenv("DALJICE_PAIR_KERNEL", "automatic", 1);
+  EXPECT_NE(ResolveKernel(PairKernel::Automatic), PairKernel::Automatic);
+  if (saved != nullptr) {
+    setenv("DALJICE_PAIR_KERNEL", previous.c_str(), 1);
+  } else {
+    unsetenv("DALJICE_PAIR_KERNEL");
+  }
 }
 
 // A second run started inside a pump of the first works on the same tables. The interrupted fast

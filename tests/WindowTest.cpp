@@ -1,7 +1,11 @@
 // The window Form1 on the offscreen platform: its controls, its buttons' actions with the dialogs
 // answered by a fake, the run's display and its end, and once Qt's own dialogs.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QDir>
 #include <QFile>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,10 +24,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "app/MainWindow.h"
 #include "app/PictureView.h"
+#include "app/Start.h"
 #include "app/WindowDialogs.h"
 #include "surface/BmpFile.h"
 #include "surface/Picture.h"
@@ -39,8 +46,10 @@ struct FakeDialogs final : WindowDialogs {
   QStringList openAsked, saveAsked;  // the current name each call offered
   struct Shown {
     QString title, text;
+    bool overShownWindow;  // `window` was visible when the box came up
   };
   std::vector<Shown> errors;
+  const QWidget* window = nullptr;
 
   std::optional<QString> AskOpenFile(const QString& current) override {
     openAsked << current;
@@ -50,7 +59,9 @@ struct FakeDialogs final : WindowDialogs {
     saveAsked << current;
     return Next(saveAnswers);
   }
-  void ShowError(const QString& title, const QString& text) override { errors.push_back({title, text}); }
+  void ShowError(const QString& title, const QString& text) override {
+    errors.push_back({title, text, window != nullptr && window->isVisible()});
+  }
 
  private:
   static std::optional<QString> Next(std::deque<QString>& answers) {
@@ -145,11 +156,14 @@ Picture WithBlackRow(int width, int height, int row) {
   return picture;
 }
 
-// The offscreen platform warns once for every window whose size is bounded; it tells nothing about
-// the window under test.
+// The offscreen platform warns for every window whose size is bounded and for every popup it cannot
+// raise or give the keyboard; that tells nothing about the window under test.
 QtMessageHandler previousMessageHandler = nullptr;
 void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.contains(u"does not support propagateSizeHints")) return;
+  for (const char* noise : {"does not support propagateSizeHints", "does not support raise()",
+                            "does not support grabbing the keyboard"}) {
+    if (message.contains(QLatin1String(noise))) return;
+  }
   previousMessageHandler(type, context, message);
 }
 
@@ -162,7 +176,12 @@ class WindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { previousMessageHandler = qInstallMessageHandler(DropPlatformNoise); }
+  void initTestCase() {
+    previousMessageHandler = qInstallMessageHandler(DropPlatformNoise);
+    // Qt's file dialogs keep their folder, history and column widths in the user's settings; the
+    // tests keep theirs apart, so they neither change nor depend on the developer's.
+    QStandardPaths::setTestModeEnabled(true);
+  }
 
   void controls_data();
   void controls();
@@ -184,6 +203,10 @@ class WindowTest : public QObject {
   void failedLoad_data();
   void failedLoad();
   void reloadAfterRun();
+  void openFileAtStart_data();
+  void openFileAtStart();
+  void startOptions_data();
+  void startOptions();
 
   void save_data();
   void save();
@@ -195,6 +218,7 @@ class WindowTest : public QObject {
   void applicationTitle();
 
   void qtDialogs();
+  void typedNamesInQtDialogs();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -558,6 +582,89 @@ void WindowTest::reloadAfterRun() {
   QVERIFY(window.dialogs->errors.empty());
 }
 
+// A picture named on the command line opens once the window shows, as one confirmed in the open
+// dialog: a failure in the error box, the name kept for "Osvezi" and offered by the next dialog.
+void WindowTest::openFileAtStart_data() {
+  QTest::addColumn<QByteArray>("content");  // "" leaves the file missing
+  QTest::addColumn<QString>("error");       // %1 the file's full name
+  QTest::newRow("a picture") << QByteArray("picture") << QString();
+  QTest::newRow("missing") << QByteArray() << "Cannot open file %1.";
+  QTest::newRow("not a bitmap") << QByteArray(64, 'x') << "Bitmap image is not valid.";
+}
+
+void WindowTest::openFileAtStart() {
+  QFETCH(QByteArray, content);
+  QFETCH(QString, error);
+  QTemporaryDir dir;
+  const QString name = dir.filePath("start.bmp");
+  const Picture picture = WithBlackRow(40, 30, 10);
+  if (content == "picture") WriteBmp(dir, "start.bmp", picture);
+  else if (!content.isEmpty()) WriteFile(dir, "start.bmp", content);
+
+  auto* dialogs = new FakeDialogs;
+  TForm1 form{std::unique_ptr<WindowDialogs>(dialogs)};
+  dialogs->window = &form;
+  StartWindow(form, StartOptions{name});
+  QVERIFY(form.isVisible());
+  QTRY_VERIFY(form.picture() != DefaultPicture() || !dialogs->errors.empty());
+
+  if (error.isEmpty()) {
+    QVERIFY(dialogs->errors.empty());
+    QCOMPARE(form.picture(), picture);
+    QCOMPARE(form.findChild<PictureView*>("Image1")->size(), QSize(40, 30));
+  } else {
+    QCOMPARE(dialogs->errors.size(), std::size_t{1});
+    QCOMPARE(dialogs->errors[0].text, QString(error).replace("%1", name));
+    QVERIFY(dialogs->errors[0].overShownWindow);
+    QCOMPARE(form.picture(), DefaultPicture());
+  }
+
+  WriteBmp(dir, "start.bmp", Blank(7, 5));
+  QTest::mouseClick(form.findChild<QPushButton*>("Button3"), Qt::LeftButton);  // Osvezi
+  QCOMPARE(form.picture(), Blank(7, 5));
+  QTest::mouseClick(form.findChild<QPushButton*>("Button2"), Qt::LeftButton);  // Odpri, cancelled
+  QCOMPARE(dialogs->openAsked, QStringList{name});
+}
+
+void WindowTest::startOptions_data() {
+  QTest::addColumn<QStringList>("arguments");  // after the program's name
+  QTest::addColumn<QString>("picture");        // %1 the current folder; "" for none
+  QTest::addColumn<int>("status");             // -1: the window starts
+  QTest::addColumn<QString>("output");         // the start of what is printed
+  QTest::newRow("nothing") << QStringList{} << "" << -1 << "";
+  QTest::newRow("a picture") << QStringList{"plan.bmp"} << "%1/plan.bmp" << -1 << "";
+  QTest::newRow("a winding path") << QStringList{"sub/.././x//plan.bmp"} << "%1/x/plan.bmp" << -1 << "";
+  QTest::newRow("an absolute path") << QStringList{"/data/plan.BMP"} << "/data/plan.BMP" << -1 << "";
+  QTest::newRow("a name like an option") << QStringList{"--", "-plan.bmp"} << "%1/-plan.bmp" << -1 << "";
+  QTest::newRow("help") << QStringList{"--help"} << "" << 0 << "Usage: Project1 [PICTURE.bmp]\n";
+  QTest::newRow("version") << QStringList{"--version"} << "" << 0 << "Project1 ";
+  QTest::newRow("two pictures") << QStringList{"a.bmp", "b.bmp"} << "" << 2
+                                << "Project1: only one picture can be opened\nUsage: ";
+  QTest::newRow("unknown option") << QStringList{"--thick", "a.bmp"} << "" << 2 << "Project1: Unknown option";
+}
+
+void WindowTest::startOptions() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, picture);
+  QFETCH(int, status);
+  QFETCH(QString, output);
+  QTemporaryDir dir;
+  const QString before = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(dir.path()));
+  const auto read = ReadStartOptions(QStringList{"/usr/bin/Project1"} + arguments);
+  QVERIFY(QDir::setCurrent(before));
+
+  if (status < 0) {
+    QVERIFY(std::holds_alternative<StartOptions>(read));
+    QCOMPARE(std::get<StartOptions>(read).picture, QString(picture).replace("%1", QDir(dir.path()).canonicalPath()));
+  } else {
+    QVERIFY(std::holds_alternative<StartExit>(read));
+    const StartExit& exit = std::get<StartExit>(read);
+    QCOMPARE(exit.status, status);
+    QVERIFY2(exit.text.startsWith(output), qPrintable(exit.text));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Saving
 
@@ -652,20 +759,27 @@ void WindowTest::applicationTitle() {
 
 namespace {
 
-// Waits, from inside the modal loop, until the active modal widget passes `ready`, then lets
-// `answer` close it. After ten seconds it rejects whatever is up, so a dialog that never gets
-// ready (or asks an unexpected question) fails the test instead of hanging it.
+// Plays steps from inside the modal loops: each waits until the active modal widget passes its
+// `ready`, then acts on it; the last one closes it. After ten seconds on one step it rejects
+// whatever is up, so a dialog that never gets ready (or asks an unexpected question) fails the test
+// instead of hanging it.
 class ModalAnswer {
  public:
-  ModalAnswer(std::function<bool(QWidget*)> ready, std::function<void(QWidget*)> answer) {
+  struct Step {
+    std::function<bool(QWidget*)> ready;
+    std::function<void(QWidget*)> act;
+  };
+
+  explicit ModalAnswer(std::vector<Step> steps) : steps_(std::move(steps)) {
     clock_.start();
     timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, [this, ready, answer] {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
       QWidget* modal = QApplication::activeModalWidget();
       if (modal == nullptr) return;
-      if (ready(modal)) {
-        timer_.stop();
-        answer(modal);
+      if (steps_[next_].ready(modal)) {
+        if (next_ + 1 == steps_.size()) timer_.stop();
+        clock_.restart();
+        steps_[next_++].act(modal);
       } else if (clock_.hasExpired(10000)) {
         timer_.stop();
         timedOut = true;
@@ -674,9 +788,13 @@ class ModalAnswer {
     });
     timer_.start();
   }
+  ModalAnswer(std::function<bool(QWidget*)> ready, std::function<void(QWidget*)> answer)
+      : ModalAnswer(std::vector<Step>{{std::move(ready), std::move(answer)}}) {}
   bool timedOut = false;
 
  private:
+  std::vector<Step> steps_;
+  std::size_t next_ = 0;
   QTimer timer_;
   QElapsedTimer clock_;
 };
@@ -711,6 +829,27 @@ void Confirm(QWidget* modal, const QString& name) {
   if (auto* list = dialog->findChild<QListView*>("listView")) list->clearSelection();
   dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
   static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, which reads the name field
+}
+
+// Input as the window system delivers it: to a window, where an open popup takes it first (a
+// click sent to a widget itself would pass the popup by).
+void ClickAsUser(QWidget* widget) {
+  QWidget* window = widget->window();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, widget->rect().center()));
+}
+void TypeAsUser(QWidget* window, const QString& text) {
+  for (const QChar c : text) QTest::keyClick(window->windowHandle(), c.toLatin1());
+}
+void PressEnterAsUser(QWidget* window) { QTest::keyClick(window->windowHandle(), Qt::Key_Return); }
+
+// The name field of a file dialog, ready for typing, and the box of suggestions under it.
+QLineEdit* NameField(QWidget* modal) {
+  auto* field = modal->findChild<QLineEdit*>("fileNameEdit");
+  return field != nullptr && field->hasFocus() ? field : nullptr;
+}
+bool SuggestionsShown(QWidget* modal) {
+  QLineEdit* field = NameField(modal);
+  return field != nullptr && field->completer() != nullptr && field->completer()->popup()->isVisible();
 }
 
 }  // namespace
@@ -799,6 +938,73 @@ void WindowTest::qtDialogs() {
   QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
   QCOMPARE(title, QString("Project1"));
   QCOMPARE(text, QString("Bitmap image is not valid."));
+}
+
+// A person typing names into Qt's dialogs, as in a desktop session: the box of suggestions that
+// opens under the name field neither outlives its dialog nor swallows the click that closes it,
+// and a kept name is offered selected, so typing replaces it.
+void WindowTest::typedNamesInQtDialogs() {
+  QTemporaryDir dir;
+  const QString first = WriteBmp(dir, "first.bmp", WithBlackRow(60, 40, 20));
+  const QString second = WriteBmp(dir, "second.bmp", DefaultPicture());
+  TForm1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const auto isOpenDialog = [](QWidget* m) { return m->objectName() == "OpenDialog1" && NameField(m); };
+  const auto button = [&](const char* name) { return form.findChild<QPushButton*>(name); };
+  QLineEdit* openField = nullptr;
+
+  // Typed and confirmed with Enter while the suggestions are up; then one click runs.
+  {
+    ModalAnswer answer({{isOpenDialog,
+                         [&](QWidget* m) {
+                           openField = NameField(m);
+                           TypeAsUser(m, first);
+                         }},
+                        {SuggestionsShown, PressEnterAsUser}});
+    ClickAsUser(button("Button2"));
+    QVERIFY(!answer.timedOut);
+  }
+  QVERIFY(!openField->completer()->popup()->isVisible());
+  QCOMPARE(form.picture(), WithBlackRow(60, 40, 20));
+  ClickAsUser(button("Button1"));
+  QCOMPARE(form.windowTitle(), QString("Program"));
+
+  // The kept name, selected, is replaced by the typed one; one click on Open confirms it.
+  QString offered, selected;
+  {
+    ModalAnswer answer({{[&](QWidget* m) { return isOpenDialog(m) && Settled(m, "first.bmp"); },
+                         [&](QWidget* m) {
+                           offered = NameField(m)->text();
+                           selected = NameField(m)->selectedText();
+                           TypeAsUser(m, second);
+                         }},
+                        {SuggestionsShown, [](QWidget* m) {
+                           ClickAsUser(m->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open));
+                         }}});
+    ClickAsUser(button("Button2"));
+    QVERIFY(!answer.timedOut);
+  }
+  QCOMPARE(offered, QString("first.bmp"));
+  QCOMPARE(selected, offered);
+  QCOMPARE(form.picture(), DefaultPicture());
+  WriteBmp(dir, "second.bmp", Blank(9, 9));
+  ClickAsUser(button("Button3"));  // Osvezi reloads the typed name
+  QCOMPARE(form.picture(), Blank(9, 9));
+  WriteBmp(dir, "second.bmp", DefaultPicture());
+  ClickAsUser(button("Button3"));
+
+  // Saving the same way; the next click runs again.
+  {
+    ModalAnswer answer({{[](QWidget* m) { return m->objectName() == "SaveDialog1" && NameField(m); },
+                         [&](QWidget* m) { TypeAsUser(m, dir.filePath("fir")); }},
+                        {SuggestionsShown, PressEnterAsUser}});
+    ClickAsUser(button("Button4"));
+    QVERIFY(!answer.timedOut);
+  }
+  QVERIFY(QFile::exists(dir.filePath("a-b.txt")));
+  ClickAsUser(button("Button1"));
+  QCOMPARE(form.findChild<QPlainTextEdit*>("Memo1")->toPlainText(), kDefaultCoefficients);
 }
 
 }  // namespace daljice

@@ -6,6 +6,17 @@ if(Qt6Widgets_FOUND AND Qt6Test_FOUND)
   add_test(NAME window_test COMMAND window_test)
   set_tests_properties(window_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 
+  # The window on a real X server with a window manager, driven by xdotool as a person would;
+  # skipped when xvfb-run, openbox or xdotool is missing. Not in the sanitized build: there the
+  # window's code is checked offscreen, and the X client libraries' own allocations are not ours
+  # to answer for.
+  if(NOT DALJICE_SANITIZE)
+    add_test(NAME window_x_test
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/WindowOnX.sh $<TARGET_FILE:Project1> $<TARGET_FILE:razpoznaj>
+              ${PROJECT_SOURCE_DIR}/bench/pictures)
+    set_tests_properties(window_x_test PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+  endif()
+
   # Not a test: times a run in the window against the same run over MemoryWindow, as the command
   # line does it. Build it by name: cmake --build <dir> --target window_bench
   add_executable(window_bench EXCLUDE_FROM_ALL WindowBench.cpp)
