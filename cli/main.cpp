@@ -2,30 +2,43 @@
 //
 //   razpoznaj [options] [PICTURE.bmp ...]
 //
-// Without a picture it runs on the built-in one. Several pictures are recognised each on its own,
-// as if freshly loaded, possibly several at once (-j), with the output in the order given.
-// Exit status: 0 success, 1 a picture could not be loaded or its run stopped with an error (the
-// message on stderr), 2 a usage error.
+// Without a picture it runs on the built-in one; "-" reads a picture (BMP or PNG) from standard
+// input. Several
+// pictures are recognised each on its own, as if freshly loaded, possibly several at once (-j),
+// with the output in the order given. A failure is one line on stderr, "razpoznaj: ", the picture's
+// name and the message; a picture that fails, even for want of memory, leaves the others to run.
+// Exit status: 0 success, 1 a picture could not be loaded, its run stopped with an error or an
+// output could not be written, 2 a usage error.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
-#include "files/FileActions.h"
+#include "cli/Help.h"
 #include "cli/Overlay.h"
+#include "cli/PictureFiles.h"
+#include "cli/Progress.h"
+#include "files/FileActions.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/RecognitionRun.h"
+#include "surface/BmpFile.h"
 #include "surface/Error.h"
 
 namespace {
@@ -33,6 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 using daljice::kSettingCount;
 using daljice::kSettings;
+using daljice::kStandardStream;
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -47,6 +61,9 @@ struct Options {
   int jobs = 0;  // 0: one per core
   bool exact = false;
   bool timings = false;
+
+  // A picture goes to standard output; the lists then go to standard error.
+  bool PictureToStdout() const { return markedFile == kStandardStream || overlayFile == kStandardStream; }
 };
 
 // Where one picture's outputs go.
@@ -55,29 +72,44 @@ struct Job {
   std::string saveFolder;
   std::string markedFile;
   std::string overlayFile;
+  bool pictureFolders = false;  // several pictures: the marked and overlay files' folders are created
 };
 
 // What one picture's recognition printed, ready to be written in order.
 struct Outcome {
-  std::string out;
-  std::string err;
+  std::string out;      // the lists or the JSON object
+  std::string err;      // failure and timing lines
+  std::string picture;  // BMP bytes for standard output
   bool failed = false;
 };
 
+// Runs `step`; the message of what it threw, if anything. Running out of memory fails one
+// picture, not the program: the memory is free again once the step has unwound.
+std::optional<std::string> FailureOf(const std::function<void()>& step) {
+  try {
+    step();
+    return std::nullopt;
+  } catch (const daljice::Error& error) {
+    return error.what();
+  } catch (const std::bad_alloc&) {
+    return "Out of memory";
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
 // A setting on the command line is a whole number with an optional sign, within 32 bits.
-std::string CheckWholeNumber(const std::string& text) {
+std::string CheckWholeNumber(const std::string& text, long long least) {
   const std::size_t start = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
-  if (start == text.size()) return "must be a whole number";
-  for (std::size_t i = start; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return "must be a whole number";
-  }
+  bool digits = start < text.size();
+  for (std::size_t i = start; i < text.size(); ++i) digits = digits && text[i] >= '0' && text[i] <= '9';
   long long value = 0;
-  const char* first = text.data() + (text[0] == '+' ? 1 : 0);
-  const auto result = std::from_chars(first, text.data() + text.size(), value);
-  if (result.ec != std::errc() || value < -2147483648LL || value > 2147483647LL) {
-    return "must be a whole number within -2147483648..2147483647";
-  }
-  return {};
+  const char* first = text.data() + (digits && text[0] == '+' ? 1 : 0);
+  const bool fits = digits && std::from_chars(first, text.data() + text.size(), value).ec == std::errc() &&
+                    value >= least && value <= 2147483647LL;
+  if (fits) return {};
+  if (least == 1) return "must be a whole number of at least 1";
+  return digits ? "must be a whole number within -2147483648..2147483647" : "must be a whole number";
 }
 
 nlohmann::json ResultJson(const Job& job, const daljice::MemoryWindow& window,
@@ -91,7 +123,8 @@ nlohmann::json ResultJson(const Job& job, const daljice::MemoryWindow& window,
   }
   nlohmann::json segments = nlohmann::json::array();
   for (const daljice::Segment& s : window.segments) {
-    segments.push_back({{"start", {s.startX, s.startY}}, {"end", {s.endX, s.endY}}});
+    // JSON arrays count from 0, the line list from 1.
+    segments.push_back({{"start", {s.startX, s.startY}}, {"end", {s.endX, s.endY}}, {"line", s.line - 1}});
   }
   nlohmann::json result = {
       {"width", window.picture.Width()},   {"height", window.picture.Height()},
@@ -125,79 +158,143 @@ std::string TimingsText(const std::string& who, const daljice::StageTimings& t) 
   return text;
 }
 
+// The "NAME: " that starts a picture's lines on stderr; none for the built-in picture.
+std::string WhoOf(const Job& job) { return job.picture ? daljice::DisplayNameOf(*job.picture) + ": " : ""; }
+
+// The JSON object of a picture that failed before its run.
+std::string ErrorJson(const Job& job, const std::string& message) {
+  nlohmann::json result = {{"error", message}};
+  if (job.picture) result["file"] = *job.picture;
+  return result.dump() + "\n";
+}
+
+// One line on stderr for a failure, naming the picture once: "Cannot open file NAME" names it
+// already.
+std::string FailureLine(const Job& job, const std::string& message) {
+  const bool named = job.picture && message.rfind("Cannot open file " + *job.picture, 0) == 0;
+  return "razpoznaj: " + (named ? "" : WhoOf(job)) + message + "\n";
+}
+
+void WriteOutputs(const Job& job, const daljice::MemoryWindow& window, const daljice::Picture& original,
+                  const daljice::WorkingTables& tables, bool runFailed, Outcome& outcome) {
+  const auto createFolder = [](const std::string& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) throw daljice::Error("Cannot create folder " + folder + ": " + error.message());
+  };
+  if (job.pictureFolders) {
+    for (const std::string& file : {job.markedFile, job.overlayFile}) {
+      if (!file.empty()) createFolder(fs::path(file).parent_path().string());
+    }
+  }
+  const auto writePicture = [&](const std::string& file, const daljice::Picture& picture) {
+    if (file == kStandardStream) {
+      const std::vector<std::uint8_t> bytes = daljice::EncodeBmp(picture);
+      outcome.picture.assign(bytes.begin(), bytes.end());
+    } else if (!file.empty()) {
+      daljice::WritePictureFile(file, picture);
+    }
+  };
+  writePicture(job.markedFile, window.picture);
+  if (!job.overlayFile.empty()) {
+    writePicture(job.overlayFile, daljice::DrawOverlay(original, OverlayLinesOf(tables), window.segments));
+  }
+  // Results of a run that stopped half-way are not saved: they would pass for complete ones.
+  if (!job.saveFolder.empty() && !runFailed) {
+    createFolder(job.saveFolder);
+    daljice::SaveResultsToFolder(job.saveFolder, window.memo1, window.memo2);
+  }
+}
+
 // Recognises one picture on a fresh window with the given tables. Nothing here throws: every
 // failure becomes the outcome's message.
 Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::WorkingTables& tables) {
   Outcome outcome;
-  const std::string who = job.picture && batch ? *job.picture + ": " : "";
   const auto fail = [&](const std::string& message) {
-    outcome.err += "razpoznaj: " + who + message + "\n";
+    outcome.err += FailureLine(job, message);
     outcome.failed = true;
   };
 
-  daljice::Picture picture;
-  try {
-    picture = job.picture ? daljice::LoadPicture(*job.picture) : daljice::DefaultPicture();
-  } catch (const daljice::Error& error) {
-    fail(error.what());
+  // The picture as loaded is kept for the overlay; the window's copy gets painted.
+  std::optional<daljice::MemoryWindow> window;
+  daljice::Picture original;
+  if (const auto error = FailureOf([&] {
+        daljice::Picture picture =
+            job.picture ? daljice::LoadNamedPicture(*job.picture) : daljice::DefaultPicture();
+        if (!job.overlayFile.empty()) original = picture;
+        window.emplace(std::move(picture));
+      })) {
+    const std::string message = daljice::WithReason(*error);
+    fail(message);
     if (options.json) {
-      nlohmann::json result = {{"error", error.what()}};
-      if (job.picture) result["file"] = *job.picture;
-      outcome.out = result.dump() + "\n";
+      outcome.out = ErrorJson(job, message);
     } else if (batch) {
       outcome.out = *job.picture + ":\n";
     }
     return outcome;
   }
 
-  const daljice::Picture original = job.overlayFile.empty() ? daljice::Picture() : picture;
-  daljice::MemoryWindow window(std::move(picture));
   for (const auto& info : kSettings) {
     const std::string& text = options.settings[static_cast<int>(info.setting)];
-    if (!text.empty()) window.Field(info.setting) = text;
+    if (!text.empty()) window->Field(info.setting) = text;
   }
-  std::optional<std::string> runError;
   daljice::StageTimings timings;
   daljice::RunOptions runOptions;
   runOptions.pairs = options.exact ? daljice::PairPath::Exact : daljice::PairPath::Fast;
   runOptions.timings = &timings;
-  try {
-    daljice::RecognitionRun(window, tables, runOptions);
-  } catch (const daljice::Error& error) {
-    runError = error.what();
-    fail(error.what());
-  }
-  if (options.timings) outcome.err += TimingsText(who, timings);
+  const std::optional<std::string> runError =
+      FailureOf([&] { daljice::RecognitionRun(*window, tables, runOptions); });
+  if (runError) fail(*runError);
+  if (options.timings) outcome.err += TimingsText(WhoOf(job), timings);
 
   if (options.json) {
-    nlohmann::json result = ResultJson(job, window, tables);
+    nlohmann::json result = ResultJson(job, *window, tables);
     if (runError) result["error"] = *runError;
     outcome.out = result.dump() + "\n";
   } else {
     if (batch) outcome.out += *job.picture + ":\n";
-    for (const std::string& line : window.memo1) outcome.out += line + "\n";
-    for (const std::string& line : window.memo2) outcome.out += line + "\n";
+    for (const std::string& line : window->memo1) outcome.out += line + "\n";
+    for (const std::string& line : window->memo2) outcome.out += line + "\n";
   }
 
-  try {
-    if (!job.markedFile.empty()) daljice::WritePictureFile(job.markedFile, window.picture);
-    if (!job.overlayFile.empty()) {
-      daljice::WritePictureFile(job.overlayFile, daljice::DrawOverlay(original, OverlayLinesOf(tables), window.segments));
-    }
-    // Results of a run that stopped half-way are not saved: they would pass for complete ones.
-    if (!job.saveFolder.empty() && !runError) {
-      if (batch) fs::create_directories(job.saveFolder);
-      daljice::SaveResultsToFolder(job.saveFolder, window.memo1, window.memo2);
-    }
-  } catch (const daljice::Error& error) {
-    fail(error.what());
-  } catch (const fs::filesystem_error&) {
-    fail("Cannot create file " + job.saveFolder);
+  if (const auto error = FailureOf([&] { WriteOutputs(job, *window, original, tables, runError.has_value(), outcome); })) {
+    fail(daljice::WithReason(*error));
   }
   return outcome;
 }
 
 std::string StemOf(const std::string& name) { return fs::path(name).stem().string(); }
+
+// A name the picture writer can honour: ".png" gets PNG, ".bmp" or no extension BMP.
+bool IsPictureName(const std::string& name) {
+  std::string extension = daljice::ExtensionOf(name);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension.empty() || extension == "bmp" || extension == "png";
+}
+
+// What is wrong with the options as a whole, "" when nothing is.
+std::string CheckOptions(const Options& options) {
+  const bool several = options.pictures.size() > 1;
+  if (std::count(options.pictures.begin(), options.pictures.end(), kStandardStream) > 1) {
+    return "standard input (-) can be read only once";
+  }
+  if (options.markedFile == kStandardStream && options.overlayFile == kStandardStream) {
+    return "--marked - and --overlay - cannot both write to standard output";
+  }
+  const std::pair<std::string, std::string> outputs[] = {{"--marked", options.markedFile},
+                                                         {"--overlay", options.overlayFile}};
+  for (const auto& [option, file] : outputs) {
+    if (file == kStandardStream && several) return option + " - writes one picture; name a folder for several";
+    if (file == kStandardStream && ::isatty(STDOUT_FILENO)) {
+      return option + " - would write a picture to the terminal; redirect standard output";
+    }
+    // A name that promises another kind would hold BMP bytes.
+    if (!file.empty() && !several && !IsPictureName(file)) {
+      return option + " " + file + ": only BMP and PNG pictures can be written (name the file .bmp or .png)";
+    }
+  }
+  return {};
+}
 
 // One job per picture; with several pictures each output goes under its picture's name.
 std::vector<Job> JobsOf(const Options& options, std::string& usageError) {
@@ -220,6 +317,7 @@ std::vector<Job> JobsOf(const Options& options, std::string& usageError) {
         return folder.empty() ? std::string() : (fs::path(folder) / name).string();
       };
       job.saveFolder = under(options.saveFolder, stem);
+      job.pictureFolders = true;
       job.markedFile = under(options.markedFile, stem + ".bmp");
       job.overlayFile = under(options.overlayFile, stem + ".bmp");
     }
@@ -227,31 +325,6 @@ std::vector<Job> JobsOf(const Options& options, std::string& usageError) {
   }
   return jobs;
 }
-
-class ProgressBar {
- public:
-  ProgressBar(std::size_t total, bool shown) : total_(total), shown_(shown) { Draw(); }
-  void Step() {
-    std::lock_guard<std::mutex> guard(lock_);
-    ++done_;
-    Draw();
-    if (shown_ && done_ == total_) std::fputs("\n", stderr);
-  }
-
- private:
-  void Draw() {
-    if (!shown_) return;
-    constexpr int kWidth = 30;
-    const int filled = static_cast<int>(kWidth * done_ / total_);
-    std::fprintf(stderr, "\r[%s%s] %zu/%zu", std::string(filled, '#').c_str(),
-                 std::string(kWidth - filled, '.').c_str(), done_, total_);
-    std::fflush(stderr);
-  }
-  std::size_t total_;
-  std::size_t done_ = 0;
-  bool shown_;
-  std::mutex lock_;
-};
 
 // Runs the jobs on `workers` threads, each with its own working tables, and writes every outcome
 // as soon as all before it are written.
@@ -264,12 +337,20 @@ int RunJobs(const Options& options, const std::vector<Job>& jobs) {
   std::mutex lock;
   std::condition_variable ready;
   std::atomic<std::size_t> next{0};
-  ProgressBar progress(jobs.size(), batch && ::isatty(STDERR_FILENO));
+  daljice::ProgressBar progress(jobs.size(), batch && ::isatty(STDERR_FILENO));
 
   auto work = [&] {
-    auto tables = std::make_unique<daljice::WorkingTables>();
+    std::unique_ptr<daljice::WorkingTables> tables;
+    const std::optional<std::string> noTables =
+        FailureOf([&] { tables = std::make_unique<daljice::WorkingTables>(); });
     for (std::size_t i; (i = next++) < jobs.size();) {
-      Outcome outcome = Recognise(options, jobs[i], batch, *tables);
+      Outcome outcome;
+      if (noTables) {
+        outcome.err = FailureLine(jobs[i], *noTables);
+        outcome.failed = true;
+      } else {
+        outcome = Recognise(options, jobs[i], batch, *tables);
+      }
       progress.Step();
       std::lock_guard<std::mutex> guard(lock);
       outcomes[i] = std::move(outcome);
@@ -277,65 +358,99 @@ int RunJobs(const Options& options, const std::vector<Job>& jobs) {
     }
   };
   std::vector<std::thread> threads;
-  for (std::size_t t = 0; t < workers; ++t) threads.emplace_back(work);
+  try {
+    for (std::size_t t = 0; t < workers; ++t) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had (a limit on processes or on memory): fewer workers do the same.
+  }
+  if (threads.empty()) work();
 
+  // The lists are the program's output unless a picture is: then they go to stderr.
+  std::ostream& lists = options.PictureToStdout() ? std::cerr : std::cout;
   bool anyFailed = false;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     std::unique_lock<std::mutex> guard(lock);
     ready.wait(guard, [&] { return outcomes[i].has_value(); });
     const Outcome outcome = std::move(*outcomes[i]);
     guard.unlock();
-    std::cout << outcome.out << std::flush;
-    std::cerr << outcome.err << std::flush;
+    progress.Print([&] {
+      lists << outcome.out << std::flush;
+      std::cerr << outcome.err << std::flush;
+    });
+    if (!outcome.picture.empty()) {
+      std::cout.write(outcome.picture.data(), static_cast<std::streamsize>(outcome.picture.size())) << std::flush;
+      if (!std::cout) {
+        std::cerr << "razpoznaj: " << WhoOf(jobs[i]) << "Stream write error (standard output)\n";
+        anyFailed = true;
+      }
+    }
     anyFailed = anyFailed || outcome.failed;
   }
   for (std::thread& thread : threads) thread.join();
+  progress.Finish();
   return anyFailed ? kExitFailed : 0;
 }
 
-}  // namespace
+// Without a picture the built-in one is recognised, even when standard input holds something: a
+// script or a loop may leave any standard input to a program, and reading it by default could wait
+// forever or eat the loop's lines. Someone who piped a picture in is told how to have it read.
+void WarnOfUnreadInput() {
+  struct stat info {};
+  if (::fstat(STDIN_FILENO, &info) != 0) return;
+  if (S_ISFIFO(info.st_mode) || S_ISREG(info.st_mode) || S_ISSOCK(info.st_mode)) {
+    std::cerr << "razpoznaj: no picture named, recognising the built-in one (name - to read standard input)\n";
+  }
+}
 
-int main(int argc, char** argv) {
-  CLI::App app{"Finds straight line segments in BMP pictures: collects the black pixels, counts the "
+int Main(int argc, char** argv) {
+  CLI::App app{"Finds straight line segments in BMP and PNG pictures: collects the black pixels, counts the "
                "lines through every pair of them, merges the strongest into averaged lines and "
                "traces each line to list where its segments start and end."};
-  app.set_version_flag("--version", std::string("razpoznaj ") + DALJICE_VERSION);
+  app.set_version_flag("--version", std::string("razpoznaj ") + DALJICE_VERSION, "Print the version and exit");
+  app.set_help_flag("-h,--help", "Print this help and exit");
   app.footer("Black means exactly 0,0,0. Output: the coefficient lines (\"a=90, b=-184\") and then "
-             "the segment lines (\"Z: X=184,Y=30\", \"K: X=184,Y= 257\"). Exit status 0 on "
-             "success, 1 when a picture failed, 2 on a usage error.");
+             "the segment lines (\"Z: X=184,Y=30\", \"K: X=184,Y= 257\"); when a picture goes to "
+             "standard output (--marked - or --overlay -), they go to standard error. Exit status 0 "
+             "on success, 1 when a picture failed, 2 on a usage error. See razpoznaj(1).");
+  app.formatter_fn([](const CLI::App* shown, const std::string&, CLI::AppFormatMode) {
+    return daljice::HelpText(*shown);
+  });
   Options options;
   app.add_option("pictures", options.pictures,
-                 "BMP pictures to recognise, each on its own (default: the built-in 400 x 300 "
-                 "picture with one vertical segment)");
+                 "BMP or PNG pictures to recognise, each on its own; - reads one from standard input, "
+                 "and a name without an extension (/dev/stdin) is read by its content. Default: the "
+                 "built-in 400 x 300 picture with one vertical segment.");
   for (const auto& info : kSettings) {
     const std::string name = "--" + std::string(info.option);
     std::string& target = options.settings[static_cast<int>(info.setting)];
     app.add_option(name, target, std::string(info.help) + " Default " + std::string(info.defaultText) + ".")
-        ->type_name("N")
-        ->check(CLI::Validator(CheckWholeNumber, "N"));
+        ->check(CLI::Validator([](std::string& text) { return CheckWholeNumber(text, -2147483648LL); }, ""))
+        ->type_name("N");
   }
   app.add_flag("--json", options.json,
                "Print one JSON object per picture (JSON Lines) with the counters, captions, lists, "
-               "lines with their votes, and segments");
+               "lines with their votes, and segments with the index of their line.");
   app.add_option("--save", options.saveFolder,
-                 "Also write a-b.txt and Koordinate.txt into this folder (with several pictures: "
-                 "into DIR/<picture name>/)")
+                 "Also write a-b.txt and Koordinate.txt into this folder, creating it (with several "
+                 "pictures: into DIR/<picture name>/).")
       ->type_name("DIR");
   app.add_option("--marked", options.markedFile,
-                 "Also write the painted picture (red, yellow and blue marks) as a 24-bit BMP "
-                 "(with several pictures: a folder receiving <picture name>.bmp)")
+                 "Also write the painted picture (red, yellow and blue marks), as PNG for a .png "
+                 "name and as 24-bit BMP otherwise; - writes BMP to standard output (with several pictures: a folder receiving <picture "
+                 "name>.bmp).")
       ->type_name("FILE.bmp");
   app.add_option("--overlay", options.overlayFile,
                  "Also write the original picture with the averaged lines in grey and the listed "
-                 "segments in green (with several pictures: a folder receiving <picture name>.bmp)")
+                 "segments in green; - writes it to standard output (with several pictures: a "
+                 "folder receiving <picture name>.bmp).")
       ->type_name("FILE.bmp");
   app.add_flag("--exact", options.exact,
                "Compute every pair with the plain extended-precision transform instead of the fast "
-               "path (same results, many times slower; for checking)");
-  app.add_flag("--timings", options.timings, "Print the time of each stage to stderr");
-  app.add_option("-j,--jobs", options.jobs, "Recognise this many pictures at once (default: one per core)")
-      ->type_name("N")
-      ->check(CLI::PositiveNumber);
+               "path (same results, many times slower; for checking).");
+  app.add_flag("--timings", options.timings, "Print the time of each stage to standard error.");
+  app.add_option("-j,--jobs", options.jobs, "Recognise this many pictures at once (default: one per core).")
+      ->check(CLI::Validator([](std::string& text) { return CheckWholeNumber(text, 1); }, ""))
+      ->type_name("N");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -343,14 +458,29 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    app.exit(e);
+    std::cerr << "razpoznaj: " << daljice::UsageMessage(e) << " (see razpoznaj --help)\n";
     return kExitUsage;
   }
-  std::string usageError;
+  std::string usageError = CheckOptions(options);
   const std::vector<Job> jobs = JobsOf(options, usageError);
   if (!usageError.empty()) {
-    std::cerr << "razpoznaj: " << usageError << "\nRun with --help for more information.\n";
+    std::cerr << "razpoznaj: " << usageError << "\n";
     return kExitUsage;
   }
+  if (options.pictures.empty()) WarnOfUnreadInput();
   return RunJobs(options, jobs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Each picture's failures are caught with it; this is for what lies around them.
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "razpoznaj: Out of memory\n";
+  } catch (const std::exception& error) {
+    std::cerr << "razpoznaj: " << error.what() << "\n";
+  }
+  return kExitFailed;
 }

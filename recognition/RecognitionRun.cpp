@@ -73,7 +73,7 @@ void RecognitionRun(RunWindow& window, WorkingTables& tables, const RunOptions& 
 
   GroupCandidates(run);
   laps.Add(&StageTimings::grouping);
-  for (int k = 1; k <= tables.lines.Count(); ++k) TraceLine(run, tables.lines[k]);
+  for (int k = 1; k <= tables.lines.Count(); ++k) TraceLine(run, tables.lines[k], k);
   laps.Add(&StageTimings::tracing);
 
   window.SetCaption("Program");

@@ -9,9 +9,11 @@
 
 namespace daljice {
 
-// A listed segment: its start and end pixel, as the two lines of the segment list give them.
+// A listed segment: its start and end pixel, as the two lines of the segment list give them, and
+// the index of the averaged line it was traced on in the line list (from 1; 0 when not known).
 struct Segment {
   int startX, startY, endX, endY;
+  int line = 0;
   friend bool operator==(const Segment&, const Segment&) = default;
 };
 

@@ -414,7 +414,7 @@ Walk StartOf(const Line& line) {
 
 }  // namespace
 
-void TraceLine(RunContext& run, const Line& line) {
+void TraceLine(RunContext& run, const Line& line, int index) {
   const Walk walk = StartOf(line);
   const long long searchWidth = run.ReadSetting(Setting::SearchWidth);
   const int minLength = run.ReadSetting(Setting::MinLength);
@@ -444,7 +444,7 @@ void TraceLine(RunContext& run, const Line& line) {
       if (length > minLength) {
         run.window.AppendMemo2("Z: X=" + IntText(sx) + ",Y=" + IntText(sy));
         run.window.AppendMemo2("K: X=" + IntText(fx) + ",Y= " + IntText(fy));
-        run.window.SegmentListed({sx, sy, fx, fy});
+        run.window.SegmentListed({sx, sy, fx, fy, index});
       }
     }
     if (k % kStepsPerPump == 0) run.window.PumpEvents();

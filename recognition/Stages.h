@@ -63,7 +63,8 @@ void SelectPeaks(RunContext& run);
 void GroupCandidates(RunContext& run);
 
 // Walks a line across the picture, listing each run of point marks longer than MinLength in Memo2
-// and painting the steps outside runs blue.
-void TraceLine(RunContext& run, const Line& line);
+// and painting the steps outside runs blue. `index` is the line's index in the line list, passed on
+// with each listed segment.
+void TraceLine(RunContext& run, const Line& line, int index = 0);
 
 }  // namespace daljice

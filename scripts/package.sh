@@ -1,30 +1,57 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it, checks the installed programs, and removes it again.
+# Builds the Debian package from a release build in build-release/ (optimised, no debug
+# information, programs stripped), installs it, checks the installed files and programs, and
+# removes it again.
 # Usage: scripts/package.sh [--keep]   (--keep leaves the package installed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -d build ] || bash scripts/setup.sh
-cmake --build build -j"$(nproc)"
-(cd build && cpack -G DEB > /dev/null)
-deb=$(ls -t build/daljice_*.deb | head -n 1)
-echo "package: $deb"
+keep=no
+[ "${1:-}" = --keep ] && keep=yes
+[ -d build ] || bash scripts/setup.sh --programs
+
+# Only what the package holds is built: the install step would otherwise build every test and
+# benchmark first.
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DDALJICE_REQUIRE_TESTS=OFF \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON > /dev/null
+targets=(razpoznaj manual)
+# The target list is read whole first: grep -q would close the pipe early and fail it.
+available=$(cmake --build build-release --target help)
+if grep -qw Project1 <<< "$available"; then targets+=(Project1); fi
+cmake --build build-release -j"$(nproc)" --target "${targets[@]}" > /dev/null
+(cd build-release && cpack -G DEB > /dev/null)
+deb=$(ls -t build-release/daljice_*.deb | head -n 1)
+echo "package: $deb ($(du -k "$deb" | cut -f1) KiB)"
 dpkg-deb --info "$deb" | grep -E 'Depends|Version'
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get install -y -q "./$deb" > /dev/null
-trap '[ "${1:-}" = --keep ] || "${sudo_cmd[@]}" apt-get remove -y -q daljice > /dev/null' EXIT
+finish() {
+  if [ "$keep" = yes ]; then
+    echo "package: left installed (--keep); remove it with: apt-get remove daljice"
+  else
+    "${sudo_cmd[@]}" apt-get remove -y -q daljice > /dev/null
+    echo "package: removed"
+  fi
+}
+trap finish EXIT
 
 /usr/bin/razpoznaj --version
 expected=$'a=90, b=-184\nZ: X=184,Y=30\nK: X=184,Y= 257'
-got=$(/usr/bin/razpoznaj)
+got=$(/usr/bin/razpoznaj < /dev/null)
 if [ "$got" != "$expected" ]; then
   echo "package: the installed razpoznaj gave:"; echo "$got"; exit 1
 fi
 for f in /usr/bin/Project1 /usr/share/applications/daljice.desktop \
-         /usr/share/icons/hicolor/scalable/apps/daljice.svg /usr/share/man/man1/razpoznaj.1.gz; do
+         /usr/share/icons/hicolor/scalable/apps/daljice.svg /usr/share/man/man1/razpoznaj.1.gz \
+         /usr/share/man/man1/Project1.1.gz /usr/share/doc/daljice/copyright \
+         /usr/share/doc/daljice/changelog.gz; do
   [ -e "$f" ] || { echo "package: $f is missing"; exit 1; }
 done
+for f in /usr/bin/razpoznaj /usr/bin/Project1; do
+  if readelf -S "$f" | grep -qE '\.symtab|\.debug_'; then echo "package: $f is not stripped"; exit 1; fi
+  echo "package: $f $(du -k "$f" | cut -f1) KiB, stripped"
+done
 if command -v desktop-file-validate > /dev/null; then desktop-file-validate /usr/share/applications/daljice.desktop; fi
-echo "package: installed, checked and removed"
+echo "package: installed and checked"

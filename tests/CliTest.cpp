@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <regex>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "TestPictures.h"
 #include "TempFolder.h"
 #include "surface/BmpFile.h"
+#include "files/PngFile.h"
 #include "FileContents.h"
 
 namespace daljice {
@@ -30,10 +32,18 @@ struct Result {
 class Razpoznaj : public testing_files::TempFolderTest {
  protected:
 
-  Result Run(const std::string& arguments) {
+  // Runs razpoznaj through the shell with `arguments` (which may redirect its standard input),
+  // standard input /dev/null otherwise; `before` goes in front of the command: a pipe into it
+  // (then standard input is the pipe) or a shell command such as a limit.
+  Result Run(const std::string& arguments, const std::string& before = "") {
+    const bool piped = before.find('|') != std::string::npos;
+    return Shell(before + std::string(RAZPOZNAJ_PATH) + (piped ? " " : " </dev/null ") + arguments);
+  }
+
+  // Runs a shell command, its standard error into a file.
+  Result Shell(const std::string& command) {
     const fs::path err = folder / "stderr.txt";
-    const std::string command = std::string(RAZPOZNAJ_PATH) + " " + arguments + " 2>" + err.string();
-    FILE* pipe = ::popen(command.c_str(), "r");
+    FILE* pipe = ::popen((command + " 2>" + err.string()).c_str(), "r");
     std::string out;
     char buffer[4096];
     while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, got);
@@ -64,7 +74,7 @@ TEST_F(Razpoznaj, DefaultPictureAsJson) {
   EXPECT_EQ(j["memo1"], json::parse(R"(["a=90, b=-184"])"));
   EXPECT_EQ(j["memo2"], json::parse(R"(["Z: X=184,Y=30", "K: X=184,Y= 257"])"));
   EXPECT_EQ(j["lines"], json::parse(R"([{"a": 90, "b": -184, "votes": 26106}])"));
-  EXPECT_EQ(j["segments"], json::parse(R"([{"start": [184, 30], "end": [184, 257]}])"));
+  EXPECT_EQ(j["segments"], json::parse(R"([{"start": [184, 30], "end": [184, 257], "line": 0}])"));
   EXPECT_FALSE(j.contains("error"));
 }
 
@@ -100,7 +110,7 @@ TEST_F(Razpoznaj, PictureThatCannotBeLoadedFailsWithItsMessage) {
   const std::string missing = (folder / "missing.bmp").string();
   const Result r = Run(missing);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "razpoznaj: Cannot open file " + missing + "\n");
+  EXPECT_EQ(r.err, "razpoznaj: Cannot open file " + missing + ": No such file or directory\n");
   const Result asJson = Run("--json " + (folder / "picture.gif").string());
   EXPECT_EQ(asJson.status, 1);
   EXPECT_EQ(json::parse(asJson.out)["error"], "Unknown picture file extension (.gif)");
@@ -189,6 +199,236 @@ TEST_F(Razpoznaj, HelpNamesEverySettingWithItsDefault) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(Run("--version").status, 0);
+}
+
+// "-" and a name without an extension are read by content, from a file or a pipe alike.
+TEST_F(Razpoznaj, ReadsAPictureFromStandardInput) {
+  Picture picture(200, 120);
+  testing_pictures::BlackRow(picture, 50, 20, 79);
+  const std::string file = WritePicture("row.bmp", picture);
+  const Result named = Run(file);
+  ASSERT_EQ(named.status, 0) << named.err;
+  const std::vector<std::uint8_t> png = EncodePng(picture);
+  std::ofstream(folder / "row", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  for (const auto& [arguments, before] : std::vector<std::pair<std::string, std::string>>{
+           {"- < " + file, ""}, {"-", "cat " + file + " | "}, {"/dev/stdin < " + file, ""},
+           {"- < " + Path("row"), ""}, {Path("row"), ""},
+           {"/dev/stdin", "cat " + file + " | "}, {"--json - < " + file, ""}}) {
+    const Result r = Run(arguments, before);
+    EXPECT_EQ(r.status, 0) << arguments << ": " << r.err;
+    if (arguments.rfind("--json", 0) == 0) {
+      EXPECT_EQ(json::parse(r.out)["memo2"], json::parse(R"(["Z: X=20,Y=50", "K: X=78,Y= 50"])"));
+      EXPECT_EQ(json::parse(r.out)["file"], "-");
+    } else {
+      EXPECT_EQ(r.out, named.out) << before << arguments;
+    }
+  }
+  const Result empty = Run("-");
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, "razpoznaj: (standard input): Stream read error\n");
+  EXPECT_EQ(Run("- -").status, 2);
+
+  // Without a picture the built-in one is recognised whatever standard input holds, with a warning
+  // when that looks like a picture meant to be read.
+  const Result piped = Run("", "cat " + file + " | ");
+  EXPECT_EQ(piped.out, "a=90, b=-184\nZ: X=184,Y=30\nK: X=184,Y= 257\n");
+  EXPECT_EQ(piped.err, "razpoznaj: no picture named, recognising the built-in one (name - to read standard input)\n");
+  EXPECT_EQ(Run("").err, "");
+}
+
+TEST_F(Razpoznaj, WritesAPictureToStandardOutputAndTheListsToStderr) {
+  const Result toFile = Run("--overlay " + Path("overlay.bmp"));
+  ASSERT_EQ(toFile.status, 0) << toFile.err;
+  const Result toStdout = Run("--overlay -");
+  ASSERT_EQ(toStdout.status, 0) << toStdout.err;
+  EXPECT_EQ(toStdout.out, ReadFile(folder / "overlay.bmp"));
+  EXPECT_EQ(toStdout.err, toFile.out);
+  EXPECT_EQ(Run("--marked - --json").status, 0);
+
+  for (const char* arguments : {"--marked - --overlay -", "--marked - a.bmp b.bmp"}) {
+    const Result r = Run(arguments);
+    EXPECT_EQ(r.status, 2) << arguments;
+    EXPECT_EQ(r.err.rfind("razpoznaj: --marked - ", 0), 0u) << r.err;
+  }
+}
+
+// Every failure is one line naming the picture once and, for a file, the reason.
+TEST_F(Razpoznaj, FailuresNameTheFileAndTheReason) {
+  fs::create_directory(folder / "folder.bmp");
+  std::ofstream(folder / "broken.bmp") << "BM";
+  std::ofstream(folder / "plain") << "x";
+  const std::string good = WritePicture("good.bmp", DefaultPicture());
+  const std::string missing = Path("missing.bmp");
+  struct Case {
+    std::string arguments;
+    std::string err;
+  };
+  for (const Case& c : std::vector<Case>{
+           {missing, "razpoznaj: Cannot open file " + missing + ": No such file or directory\n"},
+           {Path("folder.bmp"), "razpoznaj: Cannot open file " + Path("folder.bmp") + ": Is a directory\n"},
+           {Path("broken.bmp"), "razpoznaj: " + Path("broken.bmp") + ": Stream read error\n"},
+           {Path("x.gif"), "razpoznaj: " + Path("x.gif") + ": Unknown picture file extension (.gif)\n"},
+           {"-j 1 " + missing + " " + Path("broken.bmp"),
+            "razpoznaj: Cannot open file " + missing + ": No such file or directory\nrazpoznaj: " +
+                Path("broken.bmp") + ": Stream read error\n"},
+           {"--save " + Path("plain") + " " + good,
+            "razpoznaj: " + good + ": Cannot create folder " + Path("plain") + ": Not a directory\n"},
+           {"--marked " + Path("nowhere/m.bmp") + " " + good,
+            "razpoznaj: " + good + ": Cannot create file " + Path("nowhere/m.bmp") + ": No such file or directory\n"},
+           {"--marked " + Path("folder.bmp") + " " + good,
+            "razpoznaj: " + good + ": Cannot create file " + Path("folder.bmp") + ": Is a directory\n"},
+       }) {
+    const Result r = Run(c.arguments);
+    EXPECT_EQ(r.status, 1) << c.arguments;
+    EXPECT_EQ(r.err, c.err) << c.arguments;
+  }
+}
+
+TEST_F(Razpoznaj, UsageErrorsAreOneShortLine) {
+  struct Case {
+    const char* arguments;
+    const char* err;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"-j 0", "razpoznaj: --jobs: must be a whole number of at least 1 (see razpoznaj --help)\n"},
+           {"--min-length", "razpoznaj: --min-length needs a value (see razpoznaj --help)\n"},
+           {"--search-width x", "razpoznaj: --search-width: must be a whole number (see razpoznaj --help)\n"},
+           {"--bogus", "razpoznaj: unknown option --bogus (see razpoznaj --help)\n"},
+           {"--save a --save b", "razpoznaj: --save is given more than once (see razpoznaj --help)\n"},
+           {"--marked m.jpg", "razpoznaj: --marked m.jpg: only BMP and PNG pictures can be written (name the file .bmp or .png)\n"},
+           {"--overlay o.GIF x.bmp", "razpoznaj: --overlay o.GIF: only BMP and PNG pictures can be written (name the file .bmp or .png)\n"},
+       }) {
+    const Result r = Run(c.arguments);
+    EXPECT_EQ(r.status, 2) << c.arguments;
+    EXPECT_EQ(r.err, c.err) << c.arguments;
+  }
+}
+
+TEST_F(Razpoznaj, OutputFoldersAreCreated) {
+  const Result one = Run("--save " + Path("a/b/c"));
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(ReadFile(folder / "a/b/c/a-b.txt"), "a=90, b=-184\r\n");
+
+  const std::string first = WritePicture("first.bmp", DefaultPicture());
+  const std::string second = WritePicture("second.bmp", DefaultPicture());
+  const Result several = Run("--save " + Path("s/t") + " --marked " + Path("m/n") + " --overlay " +
+                             Path("o") + " " + first + " " + second);
+  ASSERT_EQ(several.status, 0) << several.err;
+  for (const char* file : {"s/t/first/a-b.txt", "s/t/second/Koordinate.txt", "m/n/first.bmp", "m/n/second.bmp",
+                           "o/first.bmp", "o/second.bmp"}) {
+    EXPECT_TRUE(fs::is_regular_file(folder / file)) << file;
+  }
+}
+
+// Segments point at their line in "lines", so a script needs no geometry to pair them.
+TEST_F(Razpoznaj, JsonSegmentsNameTheirLine) {
+  Picture cross(200, 200);
+  testing_pictures::BlackRow(cross, 100, 50, 149);
+  for (int y = 50; y < 150; ++y) cross.At(30, y) = kBlack;
+  const Result r = Run("--json " + WritePicture("cross.bmp", cross));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json j = json::parse(r.out);
+  ASSERT_EQ(j["segments"].size(), 2u);
+  for (const json& segment : j["segments"]) {
+    const json& line = j["lines"].at(segment["line"].get<std::size_t>());
+    const bool vertical = segment["start"][0] == segment["end"][0];
+    EXPECT_EQ(line["a"], vertical ? 90 : 0) << segment;
+  }
+}
+
+// The bar shares the terminal with the results: each result line must read clean once the
+// terminal has applied the carriage returns, and no bar may be left at the end.
+TEST_F(Razpoznaj, ProgressBarNeverMixesWithResults) {
+  std::string pictures;
+  for (const char* name : {"p1.bmp", "p2.bmp", "p3.bmp"}) pictures += " " + WritePicture(name, DefaultPicture());
+  const Result plain = Run(pictures);
+  const std::string command = std::string(RAZPOZNAJ_PATH) + " -j 2" + pictures;
+  const Result onTerminal = Shell("script -qec '" + command + "' /dev/null </dev/null");
+  std::string screen;
+  std::istringstream in(onTerminal.out);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // the terminal's CR LF
+    std::string shown;  // what remains visible after each carriage return overwrites the line
+    std::size_t column = 0;
+    for (char c : line) {
+      if (c == '\r') {
+        column = 0;
+        continue;
+      }
+      if (column < shown.size()) shown[column] = c; else shown += c;
+      ++column;
+    }
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    screen += shown + "\n";
+  }
+  while (screen.size() > 1 && screen.substr(screen.size() - 2) == "\n\n") screen.pop_back();
+  if (screen == "\n") screen.clear();
+  EXPECT_EQ(screen, plain.out) << onTerminal.out;
+  EXPECT_NE(onTerminal.out.find("3/3"), std::string::npos) << "no bar was drawn";
+}
+
+// 80 columns is the narrowest terminal in common use; the manual page is written by hand apart
+// from the settings, so an option added to the program could be missing from it.
+TEST_F(Razpoznaj, HelpFitsATerminalAndTheManualNamesEveryOption) {
+  const Result help = Run("--help");
+  ASSERT_EQ(help.status, 0);
+  const std::string manual = std::regex_replace(ReadFile(RAZPOZNAJ_MANUAL), std::regex(R"(\\-)"), "-");
+  std::istringstream in(help.out);
+  int options = 0;
+  for (std::string line; std::getline(in, line);) {
+    EXPECT_LE(line.size(), 80u) << line;
+    EXPECT_FALSE(std::regex_search(line, std::regex("[A-Z]:[A-Z]"))) << line;
+    const std::regex option(R"((?:^  |, )(--?[a-z][a-z-]*))");
+    for (std::sregex_iterator it(line.begin(), line.end(), option), end; it != end; ++it) {
+      ++options;
+      EXPECT_NE(manual.find((*it)[1].str()), std::string::npos) << (*it)[1] << " is not in the manual";
+    }
+  }
+  EXPECT_GE(options, 15);  // the six settings and nine more: the pattern still finds them
+}
+
+// Running out of memory fails the picture, not the program; the batch goes on. The limit is on
+// address space, which AddressSanitizer reserves by terabytes, so it cannot run under it.
+#if defined(__SANITIZE_ADDRESS__)
+#define DALJICE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DALJICE_UNDER_ASAN 1
+#endif
+#endif
+TEST_F(Razpoznaj, OutOfMemoryFailsOnePicture) {
+#ifdef DALJICE_UNDER_ASAN
+  GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";
+#endif
+  // A 1-bit 10000 x 10000 BMP takes 12.5 MB as a file and 400 MB held: far above the limit, while
+  // the built-in picture's run needs far less than it (about 60 MB of address space here).
+  const int side = 10000;
+  const int rowBytes = (side + 31) / 32 * 4;
+  std::string bmp = "BM";
+  const auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) bmp += static_cast<char>(v >> (8 * i)); };
+  const auto put16 = [&](std::uint16_t v) { for (int i = 0; i < 2; ++i) bmp += static_cast<char>(v >> (8 * i)); };
+  put32(62 + rowBytes * side); put32(0); put32(62);
+  put32(40); put32(side); put32(side); put16(1); put16(1); put32(0); put32(rowBytes * side);
+  put32(2835); put32(2835); put32(2); put32(0);
+  put32(0x00FFFFFF); put32(0);  // palette: 0 white, 1 black
+  bmp.resize(bmp.size() + static_cast<std::size_t>(rowBytes) * side, '\0');
+  std::ofstream(folder / "big.bmp", std::ios::binary) << bmp;
+  const std::string small = WritePicture("small.bmp", DefaultPicture());
+
+  const std::string limit = "ulimit -v 250000; ";
+  const Result alone = Run(Path("big.bmp"), limit);
+  EXPECT_EQ(alone.status, 1);
+  EXPECT_EQ(alone.err, "razpoznaj: " + Path("big.bmp") + ": Out of memory\n");
+  const Result batch = Run("-j 1 --json " + Path("big.bmp") + " " + small, limit);
+  EXPECT_EQ(batch.status, 1);
+  EXPECT_EQ(batch.err, "razpoznaj: " + Path("big.bmp") + ": Out of memory\n");
+  std::istringstream lines(batch.out);
+  std::string first, second;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_EQ(json::parse(first)["error"], "Out of memory");
+  EXPECT_EQ(json::parse(second)["memo1"], json::parse(R"(["a=90, b=-184"])")) << batch.out;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@ daljice_add_test(file_actions_test SOURCES FileActionsTest.cpp LIBS daljice_file
 daljice_add_test(cli_test SOURCES CliTest.cpp TestPictures.cpp LIBS daljice_recognition daljice_files nlohmann_json::nlohmann_json)
 target_compile_definitions(cli_test PRIVATE RAZPOZNAJ_PATH="$<TARGET_FILE:razpoznaj>")
 add_dependencies(cli_test razpoznaj)
+target_compile_definitions(cli_test PRIVATE RAZPOZNAJ_MANUAL="${CMAKE_BINARY_DIR}/packaging/razpoznaj.1")
+add_dependencies(cli_test manual)
 # PNG files through libpng; zlib only to build a header with a right CRC.
 find_package(PNG REQUIRED)
 daljice_add_test(png_file_test SOURCES PngFileTest.cpp TestPictures.cpp

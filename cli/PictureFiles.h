@@ -1,0 +1,38 @@
+#pragma once
+// The command line's side of picture files, over the file code it shares with the window.
+//
+// A picture is named on the command line in one of three ways:
+//   "-"                          read from standard input, decoded by its content
+//   a name without an extension  ("/dev/stdin", "/dev/fd/3", "picture") read whatever kind of file
+//                                it is, pipes included, and decoded by its content
+//   a name with an extension     loaded exactly as the window loads it (daljice::LoadPicture)
+// Decoded by its content: a file that starts with the PNG signature is read as PNG, any other as
+// BMP, with that reader's messages.
+//
+// The window's messages name the file but not the cause; a terminal user can act on the cause, so
+// WithReason adds the system's reason to the messages that name a file that could not be opened
+// or created.
+#include <string>
+#include <string_view>
+
+#include "surface/Picture.h"
+
+namespace daljice {
+
+// The name that stands for standard input (and, for an output picture, standard output).
+inline constexpr std::string_view kStandardStream = "-";
+
+// How a picture is named in messages: "(standard input)" for "-", otherwise the name itself.
+std::string DisplayNameOf(const std::string& picture);
+
+// Loads a picture named on the command line (see above). Throws daljice::Error with the window's
+// messages: "Cannot open file %s" (for a name without an extension too), "Unknown picture file
+// extension (.%s)", the BMP and PNG readers' messages; std::bad_alloc when memory runs out.
+Picture LoadNamedPicture(const std::string& picture);
+
+// `message`, with ": <reason>" added when it is "Cannot open file %s" or "Cannot create file %s"
+// and the reason can still be found by looking at %s now (for instance "No such file or
+// directory", "Is a directory", "Permission denied"); other messages come back unchanged.
+std::string WithReason(const std::string& message);
+
+}  // namespace daljice

@@ -1,0 +1,51 @@
+#include "cli/Progress.h"
+
+#include <cstdio>
+#include <string>
+
+namespace daljice {
+
+ProgressBar::ProgressBar(std::size_t total, bool shown) : total_(total), shown_(shown) {
+  std::lock_guard<std::mutex> guard(lock_);
+  Draw();
+}
+
+void ProgressBar::Step() {
+  std::lock_guard<std::mutex> guard(lock_);
+  ++done_;
+  Draw();
+}
+
+void ProgressBar::Print(const std::function<void()>& print) {
+  std::lock_guard<std::mutex> guard(lock_);
+  Erase();
+  print();
+  Draw();
+}
+
+void ProgressBar::Finish() {
+  std::lock_guard<std::mutex> guard(lock_);
+  Erase();
+  finished_ = true;
+}
+
+void ProgressBar::Draw() {
+  if (!shown_ || finished_) return;
+  constexpr std::size_t kWidth = 30;
+  const std::size_t filled = kWidth * done_ / total_;
+  const std::string bar = "[" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " +
+                          std::to_string(done_) + "/" + std::to_string(total_);
+  std::fprintf(stderr, "\r%s", bar.c_str());
+  std::fflush(stderr);
+  drawnWidth_ = bar.size();
+}
+
+// Blanks rather than an escape sequence: they work on every terminal.
+void ProgressBar::Erase() {
+  if (!shown_ || drawnWidth_ == 0) return;
+  std::fprintf(stderr, "\r%s\r", std::string(drawnWidth_, ' ').c_str());
+  std::fflush(stderr);
+  drawnWidth_ = 0;
+}
+
+}  // namespace daljice
