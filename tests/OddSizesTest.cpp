@@ -20,6 +20,7 @@
 
 #include "BmpFields.h"
 #include "TempFolder.h"
+#include "FileContents.h"
 
 namespace daljice {
 namespace {
@@ -87,11 +88,9 @@ TEST_P(OddSizes, RunsOrIsRefusedWithItsMessage) {
   while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, got);
   const int status = ::pclose(pipe);
   ASSERT_TRUE(WIFEXITED(status)) << "razpoznaj did not exit";
-  std::ifstream errIn(err, std::ios::binary);
-  const std::string errText{std::istreambuf_iterator<char>(errIn), {}};
   EXPECT_EQ(WEXITSTATUS(status), s.status);
   EXPECT_EQ(out, s.out);
-  EXPECT_EQ(errText, s.err.empty() ? "" : "razpoznaj: " + s.err + "\n");
+  EXPECT_EQ(testing_files::ReadFile(err), s.err.empty() ? "" : "razpoznaj: " + picture.string() + ": " + s.err + "\n");
 }
 
 const std::vector<std::pair<int, int>> kWideDots{{0, 0}, {1, 0}, {2, 0}, {30000, 0}, {65533, 0}, {65534, 0}};
