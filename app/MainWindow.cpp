@@ -258,7 +258,7 @@ void TForm1::Button1Click() {
     TForm1& form;
   } scope(*this);
   try {
-    RecognitionRun(*this, *tables_);
+    RecognitionRun(*this, *tables_, runOptions_);
   } catch (const RunCancelled&) {
     // The window is closing: the run ends without a message.
   }

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "app/WindowDialogs.h"
+#include "recognition/RecognitionRun.h"
 #include "recognition/RunWindow.h"
 #include "recognition/Settings.h"
 #include "recognition/Tables.h"
@@ -57,6 +58,8 @@ class TForm1 final : public QMainWindow, public RunWindow {
   // The shortest time between two pumps that handle events (10 ms); 0 handles them at every pump,
   // which tests use to act at a chosen point of a run.
   void SetPumpFrame(qint64 milliseconds) { pumpFrameMs_ = milliseconds; }
+  // Which pixels every later run takes as points (the default: exactly black ones).
+  void SetPointRule(const PointRule& rule) { runOptions_.points = rule; }
 
   // RunWindow
   std::string FieldText(Setting setting) override;
@@ -103,6 +106,7 @@ class TForm1 final : public QMainWindow, public RunWindow {
   void FitScrolledArea();
 
   std::unique_ptr<WindowDialogs> dialogs_;
+  RunOptions runOptions_;
   std::unique_ptr<WorkingTables> tables_;  // one for the life of the window, reused by every run
   Picture picture_;
   PictureSurface surface_{picture_};

@@ -61,6 +61,7 @@ struct Options {
   int jobs = 0;  // 0: one per core
   bool exact = false;
   bool timings = false;
+  daljice::PointRule points;  // --dark, --thin
 
   // A picture goes to standard output; the lists then go to standard error.
   bool PictureToStdout() const { return markedFile == kStandardStream || overlayFile == kStandardStream; }
@@ -99,6 +100,24 @@ std::optional<std::string> FailureOf(const std::function<void()>& step) {
 }
 
 // A setting on the command line is a whole number with an optional sign, within 32 bits.
+// Digits in groups of three: 28545 gives "28,545".
+std::string GroupedDigits(long long value) {
+  std::string digits = std::to_string(value);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+  return digits;
+}
+
+// Why a run found no point although the picture holds dark pixels, "" when it did or it has none.
+// Counted on the picture as loaded, before the run paints it.
+constexpr int kSuggestedDarkness = 128;
+std::string EmptyResultWarning(const daljice::PointRule& rule, long long points, long long darkPixels) {
+  if (points > 0 || darkPixels == 0 || rule.darkness >= kSuggestedDarkness) return {};
+  const std::string none = rule.darkness == 0 ? "no pixel is exactly black"
+                                              : "no pixel is as dark as " + std::to_string(rule.darkness);
+  return none + "; " + GroupedDigits(darkPixels) + " pixels are darker than " + std::to_string(kSuggestedDarkness) +
+         ": try --dark " + std::to_string(kSuggestedDarkness);
+}
+
 std::string CheckWholeNumber(const std::string& text, long long least) {
   const std::size_t start = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
   bool digits = start < text.size();
@@ -110,6 +129,15 @@ std::string CheckWholeNumber(const std::string& text, long long least) {
   if (fits) return {};
   if (least == 1) return "must be a whole number of at least 1";
   return digits ? "must be a whole number within -2147483648..2147483647" : "must be a whole number";
+}
+
+std::string CheckDarkness(const std::string& text) {
+  int value = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > 255) {
+    return "must be a whole number from 0 to 255";
+  }
+  return {};
 }
 
 nlohmann::json ResultJson(const Job& job, const daljice::MemoryWindow& window,
@@ -242,14 +270,19 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
   daljice::RunOptions runOptions;
   runOptions.pairs = options.exact ? daljice::PairPath::Exact : daljice::PairPath::Fast;
   runOptions.timings = &timings;
+  runOptions.points = options.points;
+  const long long darkPixels = daljice::CountDarkerThan(window->picture, kSuggestedDarkness);
   const std::optional<std::string> runError =
       FailureOf([&] { daljice::RecognitionRun(*window, tables, runOptions); });
   if (runError) fail(*runError);
   if (options.timings) outcome.err += TimingsText(WhoOf(job), timings);
+  const std::string warning = runError ? "" : EmptyResultWarning(options.points, tables.points.Count(), darkPixels);
+  if (!warning.empty()) outcome.err += "razpoznaj: " + WhoOf(job) + warning + "\n";
 
   if (options.json) {
     nlohmann::json result = ResultJson(job, *window, tables);
     if (runError) result["error"] = *runError;
+    if (!warning.empty()) result["warnings"] = {warning};
     outcome.out = result.dump() + "\n";
   } else {
     if (batch) outcome.out += *job.picture + ":\n";
@@ -408,7 +441,7 @@ int Main(int argc, char** argv) {
                "traces each line to list where its segments start and end."};
   app.set_version_flag("--version", std::string("razpoznaj ") + DALJICE_VERSION, "Print the version and exit");
   app.set_help_flag("-h,--help", "Print this help and exit");
-  app.footer("Black means exactly 0,0,0. Output: the coefficient lines (\"a=90, b=-184\") and then "
+  app.footer("Black means exactly 0,0,0 (see --dark). Output: the coefficient lines (\"a=90, b=-184\") and then "
              "the segment lines (\"Z: X=184,Y=30\", \"K: X=184,Y= 257\"); when a picture goes to "
              "standard output (--marked - or --overlay -), they go to standard error. Exit status 0 "
              "on success, 1 when a picture failed, 2 on a usage error. See razpoznaj(1).");
@@ -444,6 +477,14 @@ int Main(int argc, char** argv) {
                  "segments in green; - writes it to standard output (with several pictures: a "
                  "folder receiving <picture name>.bmp).")
       ->type_name("FILE.bmp");
+  app.add_option("--dark", options.points.darkness,
+                 "Count a pixel as a point when each of its red, green and blue values is at most N "
+                 "(0 to 255), for grey, anti-aliased or scanned drawings. Default 0: exactly black.")
+      ->check(CLI::Validator([](std::string& text) { return CheckDarkness(text); }, ""))
+      ->type_name("N");
+  app.add_flag("--thin", options.points.thin,
+               "Reduce strokes several pixels wide to their one-pixel centre lines before the points "
+               "are collected, so a thick wall gives one line of points.");
   app.add_flag("--exact", options.exact,
                "Compute every pair with the plain extended-precision transform instead of the fast "
                "path (same results, many times slower; for checking).");

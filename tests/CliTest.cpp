@@ -96,6 +96,39 @@ TEST_F(Razpoznaj, RecognisesAPictureFileWithSettings) {
   EXPECT_EQ(Run("--min-length=100 " + file).out, "a=0, b=50\n");
 }
 
+// A grey drawing has no exactly black pixel: the run says why it found nothing, and --dark finds
+// what the black drawing gives; --thin makes a thick stroke one line of points.
+TEST_F(Razpoznaj, DarkPixelsAndThinStrokesAreOptIn) {
+  const auto row = [](Colour ink, int thickness) {
+    Picture picture(200, 120);
+    for (int t = 0; t < thickness; ++t) {
+      for (int x = 20; x <= 139; ++x) picture.At(x, 49 + t) = ink;
+    }
+    return picture;
+  };
+  const std::string black = WritePicture("black.bmp", row(kBlack, 1));
+  const std::string grey = WritePicture("grey.bmp", row(RgbColour(90, 90, 90), 1));
+  const std::string thick = WritePicture("thick.bmp", row(kBlack, 3));
+  const Result expected = Run(black);
+  ASSERT_EQ(expected.out, "a=0, b=49\nZ: X=20,Y=49\nK: X=138,Y= 49\n");
+
+  const Result empty = Run(grey);
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_EQ(empty.err, "razpoznaj: " + grey + ": no pixel is exactly black; 120 pixels are darker than 128: try --dark 128\n");
+  const json asJson = json::parse(Run("--json " + grey).out);
+  EXPECT_EQ(asJson["warnings"], json::array({"no pixel is exactly black; 120 pixels are darker than 128: try --dark 128"}));
+  EXPECT_EQ(Run("--dark 60 " + grey).err,
+            "razpoznaj: " + grey + ": no pixel is as dark as 60; 120 pixels are darker than 128: try --dark 128\n");
+
+  const Result dark = Run("--dark 128 " + grey);
+  EXPECT_EQ(dark.out, expected.out);
+  EXPECT_EQ(dark.err, "");
+  // The centre row, a pixel shorter at each end than the stroke.
+  EXPECT_EQ(Run("--thin " + thick).out, "a=0, b=50\nZ: X=21,Y=50\nK: X=137,Y= 50\n");
+  EXPECT_EQ(json::parse(Run("--json " + black).out).count("warnings"), 0u);
+}
+
 TEST_F(Razpoznaj, RefusesMalformedArgumentsAsUsageErrors) {
   for (const char* arguments :
        {"--search-width x", "--angle-factor 1.5", "--offset-factor 99999999999", "--min-length",
@@ -298,6 +331,8 @@ TEST_F(Razpoznaj, UsageErrorsAreOneShortLine) {
            {"--save a --save b", "razpoznaj: --save is given more than once (see razpoznaj --help)\n"},
            {"--marked m.jpg", "razpoznaj: --marked m.jpg: only BMP and PNG pictures can be written (name the file .bmp or .png)\n"},
            {"--overlay o.GIF x.bmp", "razpoznaj: --overlay o.GIF: only BMP and PNG pictures can be written (name the file .bmp or .png)\n"},
+           {"--dark 256", "razpoznaj: --dark: must be a whole number from 0 to 255 (see razpoznaj --help)\n"},
+           {"--dark -1", "razpoznaj: --dark: must be a whole number from 0 to 255 (see razpoznaj --help)\n"},
        }) {
     const Result r = Run(c.arguments);
     EXPECT_EQ(r.status, 2) << c.arguments;

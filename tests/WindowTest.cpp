@@ -205,6 +205,7 @@ class WindowTest : public QObject {
   void reloadAfterRun();
   void openFileAtStart_data();
   void openFileAtStart();
+  void pointRuleAtStart();
   void startOptions_data();
   void startOptions();
 
@@ -604,7 +605,7 @@ void WindowTest::openFileAtStart() {
   auto* dialogs = new FakeDialogs;
   TForm1 form{std::unique_ptr<WindowDialogs>(dialogs)};
   dialogs->window = &form;
-  StartWindow(form, StartOptions{name});
+  StartWindow(form, StartOptions{name, {}});
   QVERIFY(form.isVisible());
   QTRY_VERIFY(form.picture() != DefaultPicture() || !dialogs->errors.empty());
 
@@ -626,6 +627,32 @@ void WindowTest::openFileAtStart() {
   QCOMPARE(dialogs->openAsked, QStringList{name});
 }
 
+// Project1 --dark 128: a grey drawing gives the lists a black one would, run after run.
+void WindowTest::pointRuleAtStart() {
+  const auto read = ReadStartOptions({"/usr/bin/Project1", "--dark", "128", "--thin"});
+  QVERIFY(std::holds_alternative<StartOptions>(read));
+  QCOMPARE(std::get<StartOptions>(read).points.darkness, 128);
+  QVERIFY(std::get<StartOptions>(read).points.thin);
+
+  QTemporaryDir dir;
+  Picture grey(60, 40);
+  for (int x = 5; x < 55; ++x) grey.At(x, 20) = RgbColour(90, 90, 90);
+  const QString name = WriteBmp(dir, "grey.bmp", grey);
+  auto* dialogs = new FakeDialogs;
+  TForm1 form{std::unique_ptr<WindowDialogs>(dialogs)};
+  dialogs->window = &form;
+  StartOptions options{name, {}};
+  options.points.darkness = 128;
+  StartWindow(form, options);
+  QTRY_VERIFY(form.picture() == grey);
+  for (int run = 0; run < 2; ++run) {
+    QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);  // Razpoznaj
+    QCOMPARE(form.findChild<QPlainTextEdit*>("Memo1")->toPlainText(), QString("a=0, b=20\n"));
+    QTest::mouseClick(form.findChild<QPushButton*>("Button3"), Qt::LeftButton);  // Osvezi
+  }
+  QVERIFY(dialogs->errors.empty());
+}
+
 void WindowTest::startOptions_data() {
   QTest::addColumn<QStringList>("arguments");  // after the program's name
   QTest::addColumn<QString>("picture");        // %1 the current folder; "" for none
@@ -636,7 +663,11 @@ void WindowTest::startOptions_data() {
   QTest::newRow("a winding path") << QStringList{"sub/.././x//plan.bmp"} << "%1/x/plan.bmp" << -1 << "";
   QTest::newRow("an absolute path") << QStringList{"/data/plan.BMP"} << "/data/plan.BMP" << -1 << "";
   QTest::newRow("a name like an option") << QStringList{"--", "-plan.bmp"} << "%1/-plan.bmp" << -1 << "";
-  QTest::newRow("help") << QStringList{"--help"} << "" << 0 << "Usage: Project1 [PICTURE.bmp]\n";
+  QTest::newRow("help") << QStringList{"--help"} << "" << 0 << "Usage: Project1 [--dark N] [--thin] [PICTURE.bmp]\n";
+  QTest::newRow("darkness out of range") << QStringList{"--dark", "256"} << "" << 2
+                                         << "Project1: --dark must be a whole number from 0 to 255\n";
+  QTest::newRow("darkness not a number") << QStringList{"--dark", "x"} << "" << 2
+                                         << "Project1: --dark must be a whole number from 0 to 255\n";
   QTest::newRow("version") << QStringList{"--version"} << "" << 0 << "Project1 ";
   QTest::newRow("two pictures") << QStringList{"a.bmp", "b.bmp"} << "" << 2
                                 << "Project1: only one picture can be opened\nUsage: ";
