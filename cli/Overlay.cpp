@@ -1,5 +1,6 @@
 #include "cli/Overlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -42,6 +43,16 @@ void DrawSegment(Picture& picture, const Segment& s) {
 }
 
 }  // namespace
+
+Picture DrawOverlay(const Picture& original, const std::vector<OverlayLine>& lines,
+                    const std::vector<RealSegment>& segments) {
+  std::vector<Segment> rounded;
+  for (const RealSegment& s : segments) {
+    const auto pixel = [](double v) { return static_cast<int>(std::clamp(std::round(v), -1e9, 1e9)); };
+    rounded.push_back({pixel(s.x0), pixel(s.y0), pixel(s.x1), pixel(s.y1)});
+  }
+  return DrawOverlay(original, lines, rounded);
+}
 
 Picture DrawOverlay(const Picture& original, const std::vector<OverlayLine>& lines,
                     const std::vector<Segment>& segments) {

@@ -4,6 +4,7 @@
 // never paints. The grey line leaves black pixels alone, so points a line missed stay visible.
 #include <vector>
 
+#include "recognition/Refine.h"
 #include "recognition/RunWindow.h"
 #include "recognition/Tables.h"
 #include "surface/Picture.h"
@@ -20,5 +21,9 @@ struct OverlayLine {
 
 Picture DrawOverlay(const Picture& original, const std::vector<OverlayLine>& lines,
                     const std::vector<Segment>& segments);
+// The same with segments of real ends (refined ones), each drawn between its ends rounded to the
+// nearest pixels.
+Picture DrawOverlay(const Picture& original, const std::vector<OverlayLine>& lines,
+                    const std::vector<RealSegment>& segments);
 
 }  // namespace daljice

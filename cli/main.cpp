@@ -36,6 +36,7 @@
 #include "cli/PictureFiles.h"
 #include "cli/Progress.h"
 #include "files/FileActions.h"
+#include "recognition/Drawing.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/RecognitionRun.h"
 #include "surface/BmpFile.h"
@@ -62,6 +63,13 @@ struct Options {
   bool exact = false;
   bool timings = false;
   daljice::PointRule points;  // --dark, --thin
+  int passes = 1;             // --passes
+  int pairDistance = 0;       // --pair-distance; 0: every pair
+  bool refine = false;        // --refine
+  bool drawing = false;       // --drawing: the preset, resolved into the fields above
+
+  // Any drawing option runs the passes of DrawingRun instead of the plain run.
+  bool DrawingMode() const { return drawing || refine || passes > 1 || pairDistance > 0; }
 
   // A picture goes to standard output; the lists then go to standard error.
   bool PictureToStdout() const { return markedFile == kStandardStream || overlayFile == kStandardStream; }
@@ -128,6 +136,7 @@ std::string CheckWholeNumber(const std::string& text, long long least) {
                     value >= least && value <= 2147483647LL;
   if (fits) return {};
   if (least == 1) return "must be a whole number of at least 1";
+  if (least == 0) return "must be a whole number of at least 0";
   return digits ? "must be a whole number within -2147483648..2147483647" : "must be a whole number";
 }
 
@@ -164,6 +173,50 @@ nlohmann::json ResultJson(const Job& job, const daljice::MemoryWindow& window,
   };
   if (job.picture) result["file"] = *job.picture;
   return result;
+}
+
+nlohmann::json PointJson(double x, double y) { return nlohmann::json::array({x, y}); }
+
+nlohmann::json RealSegmentJson(const daljice::RealSegment& s) {
+  return {{"start", PointJson(s.x0, s.y0)}, {"end", PointJson(s.x1, s.y1)}};
+}
+
+// The lists of a drawing run in place of the last pass's: every pass's lines and segments, each
+// with its pass; the segments with their ends on the line; the refined segments. Under --drawing
+// "segments" holds the refined ones (what a consumer of drawings wants) and "listed_segments" the
+// listed ones.
+void AddDrawingJson(nlohmann::json& result, const daljice::DrawingResult& drawing, bool preset) {
+  nlohmann::json lines = nlohmann::json::array();
+  for (const daljice::DrawnLine& line : drawing.lines) {
+    lines.push_back({{"a", line.a}, {"b", line.b}, {"votes", line.votes}, {"pass", line.pass}});
+  }
+  nlohmann::json segments = nlohmann::json::array();
+  for (const daljice::DrawnSegment& s : drawing.segments) {
+    segments.push_back({{"start", {s.raw.startX, s.raw.startY}},
+                        {"end", {s.raw.endX, s.raw.endY}},
+                        {"line", s.raw.line - 1},
+                        {"pass", s.pass},
+                        {"on_line", RealSegmentJson(s.onLine)}});
+  }
+  nlohmann::json refined = nlohmann::json::array();
+  for (const daljice::RealSegment& s : drawing.refined) refined.push_back(RealSegmentJson(s));
+  result["points"] = drawing.points;
+  result["pairs"] = drawing.pairs;
+  result["passes"] = drawing.passes;
+  result["lines"] = lines;
+  if (preset) {
+    result["segments"] = refined;
+    result["listed_segments"] = segments;
+  } else {
+    result["segments"] = segments;
+    result["refined"] = refined;
+  }
+}
+
+std::vector<daljice::OverlayLine> OverlayLinesOf(const daljice::DrawingResult& drawing) {
+  std::vector<daljice::OverlayLine> lines;
+  for (const daljice::DrawnLine& line : drawing.lines) lines.push_back({line.a, line.b});
+  return lines;
 }
 
 std::vector<daljice::OverlayLine> OverlayLinesOf(const daljice::WorkingTables& tables) {
@@ -204,7 +257,8 @@ std::string FailureLine(const Job& job, const std::string& message) {
 }
 
 void WriteOutputs(const Job& job, const daljice::MemoryWindow& window, const daljice::Picture& original,
-                  const daljice::WorkingTables& tables, bool runFailed, Outcome& outcome) {
+                  const daljice::WorkingTables& tables, const daljice::DrawingResult* drawing, bool runFailed,
+                  Outcome& outcome) {
   const auto createFolder = [](const std::string& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
@@ -225,7 +279,9 @@ void WriteOutputs(const Job& job, const daljice::MemoryWindow& window, const dal
   };
   writePicture(job.markedFile, window.picture);
   if (!job.overlayFile.empty()) {
-    writePicture(job.overlayFile, daljice::DrawOverlay(original, OverlayLinesOf(tables), window.segments));
+    writePicture(job.overlayFile, drawing != nullptr
+                                      ? daljice::DrawOverlay(original, OverlayLinesOf(*drawing), drawing->refined)
+                                      : daljice::DrawOverlay(original, OverlayLinesOf(tables), window.segments));
   }
   // Results of a run that stopped half-way are not saved: they would pass for complete ones.
   if (!job.saveFolder.empty() && !runFailed) {
@@ -271,16 +327,29 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
   runOptions.pairs = options.exact ? daljice::PairPath::Exact : daljice::PairPath::Fast;
   runOptions.timings = &timings;
   runOptions.points = options.points;
+  runOptions.maxPairDistance = options.pairDistance;
   const long long darkPixels = daljice::CountDarkerThan(window->picture, kSuggestedDarkness);
-  const std::optional<std::string> runError =
-      FailureOf([&] { daljice::RecognitionRun(*window, tables, runOptions); });
+  std::optional<daljice::DrawingResult> drawing;
+  std::optional<std::string> runError;
+  if (options.DrawingMode()) {
+    daljice::DrawingOptions drawingOptions;
+    drawingOptions.run = runOptions;
+    drawingOptions.passes = options.passes;
+    drawing.emplace();
+    runError = FailureOf([&] { daljice::DrawingRun(*window, tables, drawingOptions, *drawing); });
+    timings = drawing->timings;
+  } else {
+    runError = FailureOf([&] { daljice::RecognitionRun(*window, tables, runOptions); });
+  }
   if (runError) fail(*runError);
   if (options.timings) outcome.err += TimingsText(WhoOf(job), timings);
-  const std::string warning = runError ? "" : EmptyResultWarning(options.points, tables.points.Count(), darkPixels);
+  const long long points = drawing ? drawing->points : tables.points.Count();
+  const std::string warning = runError ? "" : EmptyResultWarning(options.points, points, darkPixels);
   if (!warning.empty()) outcome.err += "razpoznaj: " + WhoOf(job) + warning + "\n";
 
   if (options.json) {
     nlohmann::json result = ResultJson(job, *window, tables);
+    if (drawing) AddDrawingJson(result, *drawing, options.drawing);
     if (runError) result["error"] = *runError;
     if (!warning.empty()) result["warnings"] = {warning};
     outcome.out = result.dump() + "\n";
@@ -290,7 +359,7 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
     for (const std::string& line : window->memo2) outcome.out += line + "\n";
   }
 
-  if (const auto error = FailureOf([&] { WriteOutputs(job, *window, original, tables, runError.has_value(), outcome); })) {
+  if (const auto error = FailureOf([&] { WriteOutputs(job, *window, original, tables, drawing ? &*drawing : nullptr, runError.has_value(), outcome); })) {
     fail(daljice::WithReason(*error));
   }
   return outcome;
@@ -435,6 +504,43 @@ void WarnOfUnreadInput() {
   }
 }
 
+// What --drawing turns on; an option given on the command line keeps its own value.
+constexpr int kDrawingDarkness = 128;
+constexpr int kDrawingPasses = 8;
+constexpr int kDrawingPairDistance = 20;
+struct PresetSetting {
+  daljice::Setting setting;
+  const char* text;
+};
+constexpr PresetSetting kDrawingSettings[] = {
+    {daljice::Setting::AngleFactor, "100"},
+    {daljice::Setting::OffsetFactor, "300"},
+};
+
+std::string DrawingHelp() {
+  std::string settings;
+  for (const PresetSetting& preset : kDrawingSettings) {
+    settings += " --" + std::string(daljice::InfoOf(preset.setting).option) + " " + preset.text;
+  }
+  return "The settings for line drawings (floor plans, sketches, scans): --dark " + std::to_string(kDrawingDarkness) +
+         " --thin --passes " + std::to_string(kDrawingPasses) + " --pair-distance " +
+         std::to_string(kDrawingPairDistance) + " --refine" + settings +
+         "; options given beside it win. JSON \"segments\" then lists the refined segments and "
+         "\"listed_segments\" the listed ones; the lists and saved files keep the listed ends.";
+}
+
+void ApplyDrawingPreset(const CLI::App& app, Options& options) {
+  if (app.count("--dark") == 0) options.points.darkness = kDrawingDarkness;
+  options.points.thin = true;
+  if (app.count("--passes") == 0) options.passes = kDrawingPasses;
+  if (app.count("--pair-distance") == 0) options.pairDistance = kDrawingPairDistance;
+  options.refine = true;
+  for (const PresetSetting& preset : kDrawingSettings) {
+    std::string& text = options.settings[static_cast<int>(preset.setting)];
+    if (text.empty()) text = preset.text;
+  }
+}
+
 int Main(int argc, char** argv) {
   CLI::App app{"Finds straight line segments in BMP and PNG pictures: collects the black pixels, counts the "
                "lines through every pair of them, merges the strongest into averaged lines and "
@@ -485,6 +591,23 @@ int Main(int argc, char** argv) {
   app.add_flag("--thin", options.points.thin,
                "Reduce strokes several pixels wide to their one-pixel centre lines before the points "
                "are collected, so a thick wall gives one line of points.");
+  app.add_option("--passes", options.passes,
+                 "Run the recognition up to N times: after each run the points within the search width "
+                 "of its listed segments are taken out and it runs again on the rest, until N runs or one "
+                 "that lists nothing. Default 1.")
+      ->check(CLI::Validator([](std::string& text) { return CheckWholeNumber(text, 1); }, ""))
+      ->type_name("N");
+  app.add_option("--pair-distance", options.pairDistance,
+                 "Count only the pairs of points at most N pixels apart instead of every pair: linear in "
+                 "the points of a line drawing, where every pair would be too many. Default 0: every pair.")
+      ->check(CLI::Validator([](std::string& text) { return CheckWholeNumber(text, 0); }, ""))
+      ->type_name("N");
+  app.add_flag("--refine", options.refine,
+               "Also give each listed segment its ends on its averaged line, clipped to the points that "
+               "support it (JSON \"on_line\"), and the refined segments: those ends, with segments of "
+               "different lines that lie on each other merged into one (JSON \"refined\"); --overlay "
+               "draws the refined segments. The lists and saved files keep the listed ends.");
+  app.add_flag("--drawing", options.drawing, DrawingHelp());
   app.add_flag("--exact", options.exact,
                "Compute every pair with the plain extended-precision transform instead of the fast "
                "path (same results, many times slower; for checking).");
@@ -502,6 +625,7 @@ int Main(int argc, char** argv) {
     std::cerr << "razpoznaj: " << daljice::UsageMessage(e) << " (see razpoznaj --help)\n";
     return kExitUsage;
   }
+  if (options.drawing) ApplyDrawingPreset(app, options);
   std::string usageError = CheckOptions(options);
   const std::vector<Job> jobs = JobsOf(options, usageError);
   if (!usageError.empty()) {

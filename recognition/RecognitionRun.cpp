@@ -46,6 +46,7 @@ void RecognitionRun(RunWindow& window, WorkingTables& tables, const RunOptions& 
   // loop would.
   run.pairPath = tables.activeRuns > 1 ? PairPath::Exact : options.pairs;
   run.pairKernel = options.kernel;
+  run.maxPairDistance = options.maxPairDistance;
   if (options.timings != nullptr) *options.timings = {};
   Laps laps(options.timings);
   ++tables.generation;

@@ -42,6 +42,9 @@ struct RunOptions {
   // Which pixels are points. Any other rule than the default is applied to the picture as the
   // scan begins (ApplyPointRule), so the stages see its points as black pixels.
   PointRule points;
+  // 0: every pair of points is counted (the plain run). Otherwise only pairs at most this many
+  // pixels apart (NearPairs.h), for large line drawings.
+  int maxPairDistance = 0;
 };
 
 void RecognitionRun(RunWindow& window, WorkingTables& tables, const RunOptions& options);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <numbers>
 
 namespace daljice {
@@ -62,6 +63,77 @@ RealSegment EndsOnLine(const LineGeometry& line, const Segment& raw, std::span<c
   }
   if (startAlong > endAlong) std::swap(first, last);
   return {line.px + first * line.dx, line.py + first * line.dy, line.px + last * line.dx, line.py + last * line.dy};
+}
+
+namespace {
+
+struct Support {
+  std::vector<Point> points;
+  double startAlong, endAlong;  // the feet of the raw ends on the line
+};
+
+// The points within `width` of the line whose feet fall within `width` of the raw ends' feet.
+Support SupportOf(const LineGeometry& line, const Segment& raw, std::span<const Point> points, double width) {
+  Support support{{}, line.Along(raw.startX, raw.startY), line.Along(raw.endX, raw.endY)};
+  const double low = std::min(support.startAlong, support.endAlong) - width;
+  const double high = std::max(support.startAlong, support.endAlong) + width;
+  for (const Point& p : points) {
+    if (std::abs(line.Across(p.x, p.y)) > width) continue;
+    const double along = line.Along(p.x, p.y);
+    if (along >= low && along <= high) support.points.push_back(p);
+  }
+  return support;
+}
+
+// The line through the centroid of the points along their principal direction, oriented like
+// `like`; `like` itself when the points do not fix a direction.
+LineGeometry FitLine(const std::vector<Point>& points, const LineGeometry& like) {
+  if (points.size() < 2) return like;
+  double mx = 0, my = 0;
+  for (const Point& p : points) {
+    mx += p.x;
+    my += p.y;
+  }
+  mx /= static_cast<double>(points.size());
+  my /= static_cast<double>(points.size());
+  double sxx = 0, syy = 0, sxy = 0;
+  for (const Point& p : points) {
+    sxx += (p.x - mx) * (p.x - mx);
+    syy += (p.y - my) * (p.y - my);
+    sxy += (p.x - mx) * (p.y - my);
+  }
+  if (sxx + syy == 0) return like;
+  const double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
+  double dx = std::cos(angle), dy = std::sin(angle);
+  if (dx * like.dx + dy * like.dy < 0) {
+    dx = -dx;
+    dy = -dy;
+  }
+  return {mx, my, dx, dy};
+}
+
+}  // namespace
+
+RealSegment FittedEnds(const LineGeometry& line, const Segment& raw, std::span<const Point> points, double width) {
+  Support support = SupportOf(line, raw, points, width);
+  if (support.points.size() < 2) return EndsOnLine(line, raw, points, width);
+  LineGeometry fitted = FitLine(support.points, line);
+  std::vector<Point> close;
+  for (const Point& p : support.points) {
+    if (std::abs(fitted.Across(p.x, p.y)) <= 1) close.push_back(p);
+  }
+  if (close.size() >= 2) {
+    fitted = FitLine(close, fitted);
+    support.points = std::move(close);
+  }
+  double first = HUGE_VAL, last = -HUGE_VAL;
+  for (const Point& p : support.points) {
+    first = std::min(first, fitted.Along(p.x, p.y));
+    last = std::max(last, fitted.Along(p.x, p.y));
+  }
+  if (support.startAlong > support.endAlong) std::swap(first, last);
+  return {fitted.px + first * fitted.dx, fitted.py + first * fitted.dy, fitted.px + last * fitted.dx,
+          fitted.py + last * fitted.dy};
 }
 
 std::vector<RealSegment> MergeOverlapping(std::vector<RealSegment> segments, double angleDegrees, double distance) {

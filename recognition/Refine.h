@@ -38,6 +38,14 @@ struct RealSegment {
 // no such point, the feet of the raw ends. The result runs in the raw segment's direction.
 RealSegment EndsOnLine(const LineGeometry& line, const Segment& raw, std::span<const Point> points, double width);
 
+// The listed segment `raw` as its supporting points draw it: the points EndsOnLine takes, a
+// straight line fitted to them (least squares across the line, twice: the second fit keeps only
+// the points within one pixel of the first, so that a stroke meeting the segment's end does not
+// tilt it), and the feet of the outermost of them on that line. The line a run finds is one of
+// whole degrees and pixels; the fitted one follows the stroke. With fewer than two supporting
+// points, EndsOnLine's result. The result runs in the raw segment's direction.
+RealSegment FittedEnds(const LineGeometry& line, const Segment& raw, std::span<const Point> points, double width);
+
 // Merges segments that lie on each other: directions within `angleDegrees`, the shorter one's ends
 // within `distance` of the longer one's line, and overlapping or apart by at most `distance` along
 // it. A merged segment lies on the longer one's line and spans the feet of all four ends. Repeats

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "recognition/FastPairs.h"
+#include "recognition/NearPairs.h"
 #include "recognition/PairTransform.h"
 
 namespace daljice {
@@ -214,6 +215,10 @@ void BuildPairs(RunContext& run) {
   PictureSurface& surface = run.window.Surface();
   tables.pairs.Clear();
   const int n = tables.points.Count();
+  if (run.maxPairDistance > 0) {
+    FormNearPairs(run);
+    return;
+  }
   if (run.pairPath == PairPath::Fast && FormPairsFast(run, surface, stamp, n)) return;
   FormPairsExactly(run, surface, 1, n);
 }
@@ -263,6 +268,8 @@ void BuildFrequency(RunContext& run) {
   auto& tables = run.tables;
   const std::uint64_t previous = tables.generation;
   const std::uint64_t stamp = ++tables.generation;
+  // The near pairs were counted into the table by the pair stage itself.
+  if (run.maxPairDistance > 0) return;
   tables.frequency.Clear();
   const int m = tables.pairs.Count();
   DeferredPairs& deferred = tables.deferred;

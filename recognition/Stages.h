@@ -28,6 +28,9 @@ class RunContext {
   WorkingTables& tables;
   PairPath pairPath = PairPath::Fast;
   PairKernel pairKernel = PairKernel::Automatic;  // the fast path's kernel (FastPairs.h)
+  // 0: every pair is counted. Otherwise only pairs at most this many pixels apart, by
+  // FormNearPairs (NearPairs.h); the frequency stage then finds its counts made.
+  int maxPairDistance = 0;
 
   int ReadSetting(Setting setting);
   // Set Label1 / Label2 to the decimal text of a count, calling the front end only on a change.

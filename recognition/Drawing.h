@@ -1,0 +1,62 @@
+#pragma once
+// The drawing mode: the recognition run repeated over what earlier runs left unexplained, and the
+// listed segments refined onto their lines. For line drawings (floor plans, sketches, scans),
+// whose many strokes of different lengths and directions one run cannot all list: a run keeps
+// only the directions and offsets that stand out against all pairs of the picture, so the strong
+// walls hide the short and the oblique strokes. Taking out the points the listed segments explain
+// and running again lets the next strongest stand out.
+//
+// Each pass is one RecognitionRun over the shown picture with the points still unexplained as its
+// black pixels (every other pixel as it was, an exactly black one made kNearBlack), so every
+// threshold is measured against the remaining points only. The lists gather all passes: Memo1 and
+// Memo2 get each pass's lines in turn, and the front end is told of each listed segment with its
+// line's index in the gathered line list. The picture shows the last pass's marks.
+#include <vector>
+
+#include "recognition/RecognitionRun.h"
+#include "recognition/Refine.h"
+
+namespace daljice {
+
+struct DrawingOptions {
+  RunOptions run;           // for every pass; its point rule picks the points once, before the first
+  int passes = 1;           // at most this many runs; fewer when a pass lists nothing new
+  // Merging of refined segments that lie on each other (MergeOverlapping): directions within this
+  // many degrees, ends within this many pixels.
+  double mergeAngle = 3;
+  double mergeDistance = 2;
+};
+
+struct DrawnLine {
+  double a, b;  // the averaged line as its pass found it
+  long long votes;
+  int pass;     // from 1
+};
+
+struct DrawnSegment {
+  Segment raw;          // as listed; raw.line is the index in DrawingResult::lines, from 1
+  int pass;             // from 1
+  RealSegment onLine;   // its ends on its line, clipped to its supporting points (EndsOnLine)
+};
+
+struct DrawingResult {
+  std::vector<DrawnLine> lines;
+  std::vector<DrawnSegment> segments;
+  // The segments' on-line forms with those lying on each other merged, in the order of their first
+  // members.
+  std::vector<RealSegment> refined;
+  int passes = 0;            // passes run
+  long long points = 0;      // points of the first pass
+  long long pairs = 0;       // pairs counted over all passes
+  StageTimings timings;      // summed over the passes; refining included in tracing
+};
+
+// Runs the passes; an error in a pass stops there, with what earlier passes found kept in
+// `result` (given by the caller so that it survives the exception).
+void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& options, DrawingResult& result);
+
+// Whether a segment explains a point: within `width` of its line and, along it, within `width` of
+// its ends. Explained points are left out of the following passes.
+bool Explains(const RealSegment& segment, Point p, double width);
+
+}  // namespace daljice
