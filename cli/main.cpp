@@ -63,6 +63,8 @@ struct Options {
   bool exact = false;
   bool timings = false;
   daljice::PointRule points;  // --dark, --thin
+  std::string darkText;       // --dark as given: N or auto
+  bool darkAuto = false;      // --dark auto: the darkness of each picture's own ink and paper
   int passes = 1;             // --passes
   int pairDistance = 0;       // --pair-distance; 0: every pair
   bool refine = false;        // --refine
@@ -141,10 +143,11 @@ std::string CheckWholeNumber(const std::string& text, long long least) {
 }
 
 std::string CheckDarkness(const std::string& text) {
+  if (text == "auto") return {};
   int value = -1;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > 255) {
-    return "must be a whole number from 0 to 255";
+    return "must be a whole number from 0 to 255, or auto";
   }
   return {};
 }
@@ -327,6 +330,7 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
   runOptions.pairs = options.exact ? daljice::PairPath::Exact : daljice::PairPath::Fast;
   runOptions.timings = &timings;
   runOptions.points = options.points;
+  if (options.darkAuto) runOptions.points.darkness = daljice::InkDarkness(window->picture);
   runOptions.maxPairDistance = options.pairDistance;
   const long long darkPixels = daljice::CountDarkerThan(window->picture, kSuggestedDarkness);
   std::optional<daljice::DrawingResult> drawing;
@@ -344,7 +348,7 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
   if (runError) fail(*runError);
   if (options.timings) outcome.err += TimingsText(WhoOf(job), timings);
   const long long points = drawing ? drawing->points : tables.points.Count();
-  const std::string warning = runError ? "" : EmptyResultWarning(options.points, points, darkPixels);
+  const std::string warning = runError ? "" : EmptyResultWarning(runOptions.points, points, darkPixels);
   if (!warning.empty()) outcome.err += "razpoznaj: " + WhoOf(job) + warning + "\n";
 
   if (options.json) {
@@ -505,7 +509,6 @@ void WarnOfUnreadInput() {
 }
 
 // What --drawing turns on; an option given on the command line keeps its own value.
-constexpr int kDrawingDarkness = 128;
 constexpr int kDrawingPasses = 8;
 constexpr int kDrawingPairDistance = 20;
 struct PresetSetting {
@@ -522,15 +525,14 @@ std::string DrawingHelp() {
   for (const PresetSetting& preset : kDrawingSettings) {
     settings += " --" + std::string(daljice::InfoOf(preset.setting).option) + " " + preset.text;
   }
-  return "The settings for line drawings (floor plans, sketches, scans): --dark " + std::to_string(kDrawingDarkness) +
-         " --thin --passes " + std::to_string(kDrawingPasses) + " --pair-distance " +
+  return "The settings for line drawings (floor plans, sketches, scans): --dark auto --thin --passes " + std::to_string(kDrawingPasses) + " --pair-distance " +
          std::to_string(kDrawingPairDistance) + " --refine" + settings +
          "; options given beside it win. JSON \"segments\" then lists the refined segments and "
          "\"listed_segments\" the listed ones; the lists and saved files keep the listed ends.";
 }
 
 void ApplyDrawingPreset(const CLI::App& app, Options& options) {
-  if (app.count("--dark") == 0) options.points.darkness = kDrawingDarkness;
+  if (app.count("--dark") == 0) options.darkAuto = true;
   options.points.thin = true;
   if (app.count("--passes") == 0) options.passes = kDrawingPasses;
   if (app.count("--pair-distance") == 0) options.pairDistance = kDrawingPairDistance;
@@ -583,9 +585,11 @@ int Main(int argc, char** argv) {
                  "segments in green; - writes it to standard output (with several pictures: a "
                  "folder receiving <picture name>.bmp).")
       ->type_name("FILE.bmp");
-  app.add_option("--dark", options.points.darkness,
+  app.add_option("--dark", options.darkText,
                  "Count a pixel as a point when each of its red, green and blue values is at most N "
-                 "(0 to 255), for grey, anti-aliased or scanned drawings. Default 0: exactly black.")
+                 "(0 to 255), for grey, anti-aliased or scanned drawings; auto takes, for each picture, "
+                 "the level halfway between its paper (the median pixel) and its ink (the darkest "
+                 "thousandth of its pixels). Default 0: exactly black.")
       ->check(CLI::Validator([](std::string& text) { return CheckDarkness(text); }, ""))
       ->type_name("N");
   app.add_flag("--thin", options.points.thin,
@@ -624,6 +628,11 @@ int Main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::cerr << "razpoznaj: " << daljice::UsageMessage(e) << " (see razpoznaj --help)\n";
     return kExitUsage;
+  }
+  if (options.darkText == "auto") {
+    options.darkAuto = true;
+  } else if (!options.darkText.empty()) {
+    options.points.darkness = std::stoi(options.darkText);
   }
   if (options.drawing) ApplyDrawingPreset(app, options);
   std::string usageError = CheckOptions(options);

@@ -72,6 +72,32 @@ long long ApplyPointRule(PictureSurface& surface, const PointRule& rule) {
   return points;
 }
 
+int InkDarkness(const Picture& picture) {
+  long long histogram[256] = {};
+  long long pixels = 0;
+  for (int y = 0; y < picture.Height(); ++y) {
+    const Colour* row = picture.Row(y);
+    for (int x = 0; x < picture.Width(); ++x) {
+      ++histogram[std::max({RedOf(row[x]), GreenOf(row[x]), BlueOf(row[x])})];
+      ++pixels;
+    }
+  }
+  if (pixels == 0) return 0;
+  // The level at or below which at least `share` of the pixels lie.
+  const auto level = [&](long long count) {
+    long long below = 0;
+    for (int v = 0; v < 256; ++v) {
+      below += histogram[v];
+      if (below >= count) return v;
+    }
+    return 255;
+  };
+  const int ink = level(std::max(1LL, pixels / 1000));
+  const int paper = level((pixels + 1) / 2);
+  if (paper <= ink) return 0;
+  return (ink + paper) / 2;
+}
+
 long long CountDarkerThan(const Picture& picture, int darkness) {
   long long count = 0;
   for (int y = 0; y < picture.Height(); ++y) {

@@ -41,6 +41,13 @@ PointMask PointsOf(const Picture& picture, const PointRule& rule);
 // painted. The default rule changes nothing. Returns the number of points.
 long long ApplyPointRule(PictureSurface& surface, const PointRule& rule);
 
+// A darkness limit for a drawing of dark strokes on lighter paper, whatever their greys: halfway
+// between the paper (the median of the pixels' largest channel) and the ink (the level that the
+// darkest thousandth of the pixels reach), so that a pixel is a point when it is nearer the ink
+// than the paper. A scan's grey paper and faint strokes move both levels. 0 (exactly black) for a
+// picture without two levels.
+int InkDarkness(const Picture& picture);
+
 // How many pixels are darker than `darkness` in every channel (strictly below it).
 long long CountDarkerThan(const Picture& picture, int darkness);
 
