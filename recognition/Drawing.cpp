@@ -142,7 +142,7 @@ void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& 
   const auto mergeStarted = std::chrono::steady_clock::now();
   std::vector<RealSegment> onLine;
   for (const DrawnSegment& segment : result.segments) onLine.push_back(segment.onLine);
-  result.refined = MergeOverlapping(std::move(onLine), options.mergeAngle, options.mergeDistance);
+  result.refined = MergeOverlapping(std::move(onLine), options.mergeAngle, options.mergeDistance, options.mergeGap);
   result.timings.tracing += Seconds(mergeStarted);
 }
 

@@ -22,9 +22,11 @@ struct DrawingOptions {
   RunOptions run;           // for every pass; its point rule picks the points once, before the first
   int passes = 1;           // at most this many runs; fewer when a pass lists nothing new
   // Merging of refined segments that lie on each other (MergeOverlapping): directions within this
-  // many degrees, ends within this many pixels.
+  // many degrees, ends within `mergeDistance` pixels of the longer one's line, and apart along it
+  // by at most `mergeGap` pixels (pieces of one stroke that a pass split at a small gap).
   double mergeAngle = 3;
   double mergeDistance = 2;
+  double mergeGap = 5;
 };
 
 struct DrawnLine {

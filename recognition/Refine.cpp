@@ -20,13 +20,14 @@ double AngleBetween(const LineGeometry& a, const LineGeometry& b) {
   return std::acos(cosine) * 180 / std::numbers::pi;
 }
 
-bool LieOnEachOther(const RealSegment& longer, const RealSegment& shorter, double angleDegrees, double distance) {
+bool LieOnEachOther(const RealSegment& longer, const RealSegment& shorter, double angleDegrees, double distance,
+                    double gap) {
   const LineGeometry line = GeometryOfSegment(longer);
   if (AngleBetween(line, GeometryOfSegment(shorter)) > angleDegrees) return false;
   if (std::abs(line.Across(shorter.x0, shorter.y0)) > distance) return false;
   if (std::abs(line.Across(shorter.x1, shorter.y1)) > distance) return false;
   const double t0 = line.Along(shorter.x0, shorter.y0), t1 = line.Along(shorter.x1, shorter.y1);
-  return std::max(t0, t1) >= -distance && std::min(t0, t1) <= longer.Length() + distance;
+  return std::max(t0, t1) >= -gap && std::min(t0, t1) <= longer.Length() + gap;
 }
 
 RealSegment Merged(const RealSegment& longer, const RealSegment& shorter) {
@@ -118,6 +119,20 @@ RealSegment FittedEnds(const LineGeometry& line, const Segment& raw, std::span<c
   Support support = SupportOf(line, raw, points, width);
   if (support.points.size() < 2) return EndsOnLine(line, raw, points, width);
   LineGeometry fitted = FitLine(support.points, line);
+  // A stroke a little off the run's whole-degree line leaves the band of that line towards its
+  // ends; the band of the fitted line takes them in. A few rounds settle it.
+  for (int round = 0; round < 3; ++round) {
+    const double low = std::min(fitted.Along(raw.startX, raw.startY), fitted.Along(raw.endX, raw.endY)) - width;
+    const double high = std::max(fitted.Along(raw.startX, raw.startY), fitted.Along(raw.endX, raw.endY)) + width;
+    std::vector<Point> band;
+    for (const Point& p : points) {
+      const double along = fitted.Along(p.x, p.y);
+      if (std::abs(fitted.Across(p.x, p.y)) <= width && along >= low && along <= high) band.push_back(p);
+    }
+    if (band.size() < 2 || band.size() == support.points.size()) break;
+    support.points = std::move(band);
+    fitted = FitLine(support.points, fitted);
+  }
   std::vector<Point> close;
   for (const Point& p : support.points) {
     if (std::abs(fitted.Across(p.x, p.y)) <= 1) close.push_back(p);
@@ -137,6 +152,11 @@ RealSegment FittedEnds(const LineGeometry& line, const Segment& raw, std::span<c
 }
 
 std::vector<RealSegment> MergeOverlapping(std::vector<RealSegment> segments, double angleDegrees, double distance) {
+  return MergeOverlapping(std::move(segments), angleDegrees, distance, distance);
+}
+
+std::vector<RealSegment> MergeOverlapping(std::vector<RealSegment> segments, double angleDegrees, double distance,
+                                          double gap) {
   for (bool merged = true; merged;) {
     merged = false;
     for (std::size_t i = 0; i < segments.size() && !merged; ++i) {
@@ -144,7 +164,7 @@ std::vector<RealSegment> MergeOverlapping(std::vector<RealSegment> segments, dou
         const bool iLonger = segments[i].Length() >= segments[j].Length();
         const RealSegment& longer = iLonger ? segments[i] : segments[j];
         const RealSegment& shorter = iLonger ? segments[j] : segments[i];
-        if (!LieOnEachOther(longer, shorter, angleDegrees, distance)) continue;
+        if (!LieOnEachOther(longer, shorter, angleDegrees, distance, gap)) continue;
         segments[i] = Merged(longer, shorter);
         segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(j));
         merged = true;

@@ -51,5 +51,8 @@ RealSegment FittedEnds(const LineGeometry& line, const Segment& raw, std::span<c
 // it. A merged segment lies on the longer one's line and spans the feet of all four ends. Repeats
 // until no two segments merge; the survivors keep the order of their first members.
 std::vector<RealSegment> MergeOverlapping(std::vector<RealSegment> segments, double angleDegrees, double distance);
+// The same, with segments apart along the longer one's line by at most `gap` merged as well.
+std::vector<RealSegment> MergeOverlapping(std::vector<RealSegment> segments, double angleDegrees, double distance,
+                                          double gap);
 
 }  // namespace daljice
