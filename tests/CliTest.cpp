@@ -466,5 +466,42 @@ TEST_F(Razpoznaj, OutOfMemoryFailsOnePicture) {
   EXPECT_EQ(json::parse(second)["memo1"], json::parse(R"(["a=90, b=-184"])")) << batch.out;
 }
 
+// The drawing options are opt-in and add to the JSON: each line and segment gets its pass, each
+// segment its ends on the line, and the refined list; under --drawing "segments" is the refined
+// list and "listed_segments" the raw one, while the text lists keep the raw ends.
+TEST_F(Razpoznaj, DrawingOptionsGatherThePassesAndRefineTheEnds) {
+  Picture picture = testing_pictures::Drawn(300, 200, [](int x, int y) { return x >= 40 && x <= 80 && y == 160 - (x - 40); });
+  testing_pictures::BlackRow(picture, 30, 10, 289);
+  testing_pictures::BlackRow(picture, 180, 10, 289);
+  const std::string file = WritePicture("drawing.bmp", picture);
+  const json plain = json::parse(Run("--json " + file).out);
+  EXPECT_EQ(plain.count("passes"), 0u);
+  EXPECT_EQ(plain["segments"].size(), 2u);
+
+  const json passes = json::parse(Run("--json --passes 3 --refine " + file).out);
+  EXPECT_EQ(passes["passes"], 3);
+  ASSERT_EQ(passes["segments"].size(), 3u);
+  EXPECT_EQ(passes["segments"][2]["pass"], 2);
+  EXPECT_EQ(passes["lines"][passes["segments"][2]["line"].get<int>()]["pass"], 2);
+  EXPECT_EQ(passes["segments"][0]["on_line"], json::parse(R"({"start": [10.0, 30.0], "end": [289.0, 30.0]})"));
+  EXPECT_EQ(passes["segments"][0]["end"], json::parse("[289, 30]"));
+  EXPECT_EQ(passes["refined"].size(), 3u);
+  EXPECT_EQ(passes["memo2"].size(), 6u);
+
+  const Result drawing = Run("--json --drawing " + file);
+  EXPECT_EQ(drawing.status, 0);
+  const json asDrawing = json::parse(drawing.out);
+  EXPECT_EQ(asDrawing["segments"], passes["refined"]);
+  EXPECT_EQ(asDrawing["listed_segments"].size(), 3u);
+  EXPECT_EQ(Run("--drawing " + file).out.substr(0, 9), "a=0, b=30");
+
+  for (const char* arguments : {"--passes 0", "--pair-distance -1", "--dark light"}) {
+    SCOPED_TRACE(arguments);
+    EXPECT_EQ(Run(std::string(arguments) + " " + file).status, 2);
+  }
+  EXPECT_EQ(Run("--dark auto --json " + file).status, 0);
+}
+
 }  // namespace
 }  // namespace daljice
+

@@ -1,0 +1,197 @@
+// The drawing mode's parts: counting only near pairs, the passes over unexplained points, the ends
+// fitted to the supporting points, merging across small gaps, and the ink level of a picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "recognition/Drawing.h"
+#include "recognition/MemoryWindow.h"
+#include "recognition/NearPairs.h"
+#include "recognition/PairTransform.h"
+#include "recognition/PointMask.h"
+#include "TestPictures.h"
+
+namespace daljice {
+namespace {
+
+using testing_pictures::BlackRow;
+using testing_pictures::Drawn;
+
+// Points in scan order: rows from the top, columns from the left.
+std::vector<Point> ScanOrder(std::vector<Point> points) {
+  std::sort(points.begin(), points.end(), [](Point a, Point b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  return points;
+}
+
+std::vector<Cell> NearPairsByHand(const std::vector<Point>& points, long long maxDistance) {
+  std::vector<Cell> cells;
+  for (std::size_t a = 0; a < points.size(); ++a) {
+    for (std::size_t b = a + 1; b < points.size(); ++b) {
+      const long long dx = points[b].x - points[a].x, dy = points[b].y - points[a].y;
+      if (dx * dx + dy * dy <= maxDistance * maxDistance) cells.push_back(CellOf(TransformPair(points[a], points[b])));
+    }
+  }
+  return cells;
+}
+
+TEST(NearPairCells, AreThePairsWithinTheDistanceInThePlainOrder) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> coordinate(0, 60);
+  std::vector<Point> scattered;
+  for (int i = 0; i < 300; ++i) scattered.push_back({coordinate(random), coordinate(random)});
+  std::vector<Point> stroke;  // a stroke of one row and one column, every distance along it
+  for (int t = 0; t < 40; ++t) stroke.push_back({10 + t, 20});
+  for (int t = 0; t < 40; ++t) stroke.push_back({30, 21 + t});
+  // Beyond the fast path's coordinate limit the exact transform gives the cells.
+  const std::vector<Point> far = {{70000, 5}, {70003, 5}, {69999, 8}, {70000, 30}};
+  const struct {
+    const char* what;
+    std::vector<Point> points;
+    int maxDistance;
+  } cases[] = {
+      {"scattered, adjacent only", ScanOrder(scattered), 1},
+      {"scattered, diagonal neighbours", ScanOrder(scattered), 2},
+      {"scattered, 7", ScanOrder(scattered), 7},
+      {"scattered, beyond the picture: every pair", ScanOrder(scattered), 100},
+      {"stroke, 5", ScanOrder(stroke), 5},
+      {"stroke, 20", ScanOrder(stroke), 20},
+      {"far columns", far, 4},
+      {"one point", {{3, 3}}, 10},
+      {"none", {}, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(NearPairCells(c.points, c.maxDistance), NearPairsByHand(c.points, c.maxDistance));
+  }
+  EXPECT_EQ(NearPairCells(ScanOrder(scattered), 100).size(), ScanOrder(scattered).size() * (ScanOrder(scattered).size() - 1) / 2);
+}
+
+// A horizontal line between (20, 50) and (179, 53), a quarter of a degree or so off the row.
+std::vector<Point> TiltedRow() {
+  std::vector<Point> points;
+  for (int x = 20; x <= 179; ++x) points.push_back({x, 50 + (x - 20) * 3 / 159});
+  return points;
+}
+
+TEST(FittedEnds, FollowTheStrokeRatherThanTheWholeDegreeLine) {
+  const std::vector<Point> row = TiltedRow();
+  // The run's line is row 51 at 0 degrees; the raw ends are the first and last marks.
+  const RealSegment fitted = FittedEnds(GeometryOf(0, 51), {20, 50, 179, 53}, row, 2);
+  EXPECT_NEAR(fitted.x0, 20, 0.5);
+  EXPECT_NEAR(fitted.y0, 50.1, 0.5);
+  EXPECT_NEAR(fitted.x1, 179, 0.5);
+  EXPECT_NEAR(fitted.y1, 52.9, 0.75);
+  // A narrow band of the run's own line leaves the stroke's ends outside: EndsOnLine clips them.
+  const RealSegment onLine = EndsOnLine(GeometryOf(0, 51), {20, 50, 179, 53}, row, 0.5);
+  EXPECT_GT(onLine.x0, 25);
+  EXPECT_LT(onLine.x1, 170);
+  const RealSegment narrow = FittedEnds(GeometryOf(0, 51), {20, 50, 179, 53}, row, 0.5);
+  EXPECT_NEAR(narrow.x0, onLine.x0, 1e-9);
+
+  // A column meeting the end of a row hardly tilts the row.
+  std::vector<Point> corner;
+  for (int x = 10; x <= 60; ++x) corner.push_back({x, 30});
+  for (int y = 31; y <= 80; ++y) corner.push_back({60, y});
+  const RealSegment along = FittedEnds(GeometryOf(0, 30), {10, 30, 61, 31}, corner, 2);
+  EXPECT_NEAR(along.y0, 30, 0.1);
+  EXPECT_NEAR(along.y1, 30, 0.1);
+  EXPECT_NEAR(along.x1, 60, 0.1);
+  // Fewer than two supporting points: the raw ends' feet.
+  const RealSegment lone = FittedEnds(GeometryOf(0, 30), {10, 30, 20, 30}, std::vector<Point>{{15, 30}}, 2);
+  EXPECT_NEAR(lone.x0, 15, 1e-9);
+}
+
+TEST(MergeOverlapping, BridgesGapsUpToTheGivenLength) {
+  const std::vector<RealSegment> pieces = {{10, 20, 100, 20}, {104, 20.5, 200, 20.5}};
+  EXPECT_EQ(MergeOverlapping(pieces, 3, 2).size(), 2u);
+  const std::vector<RealSegment> merged = MergeOverlapping(pieces, 3, 2, 5);
+  ASSERT_EQ(merged.size(), 1u);
+  EXPECT_NEAR(merged[0].x0, 10, 1e-9);
+  EXPECT_NEAR(merged[0].x1, 200, 1e-9);
+  // A door opening is no small gap.
+  EXPECT_EQ(MergeOverlapping({{10, 20, 100, 20}, {140, 20, 200, 20}}, 3, 2, 5).size(), 2u);
+}
+
+// A long wall and a short oblique stroke: one run keeps only the wall's direction; the second pass,
+// over what the wall leaves, finds the stroke.
+Picture WallAndStroke() {
+  Picture picture = Drawn(300, 200, [](int x, int y) { return x >= 40 && x <= 80 && y == 160 - (x - 40); });
+  BlackRow(picture, 30, 10, 289);
+  BlackRow(picture, 180, 10, 289);
+  return picture;
+}
+
+TEST(DrawingRun, EachPassFindsWhatTheOnesBeforeLeft) {
+  const struct {
+    int passes, pairDistance;
+    int passesRun;
+    std::size_t segments;
+    int strokePass;  // the pass of the last segment
+  } cases[] = {
+      {1, 0, 1, 2, 1},    // the plain run: the rows only
+      {3, 0, 3, 3, 2},    // the stroke in pass 2; pass 3 finds nothing new
+      {3, 20, 2, 3, 1},   // near pairs only: the stroke stands out in pass 1 already
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.passes << " passes, pair distance " << c.pairDistance);
+    MemoryWindow window(WallAndStroke());
+    auto tables = std::make_unique<WorkingTables>();
+    DrawingOptions options;
+    options.passes = c.passes;
+    options.run.maxPairDistance = c.pairDistance;
+    DrawingResult result;
+    DrawingRun(window, *tables, options, result);
+    EXPECT_EQ(result.passes, c.passesRun);
+    ASSERT_EQ(result.segments.size(), c.segments);
+    EXPECT_EQ(result.segments.back().pass, c.strokePass);
+    // The lists gather every pass; each segment names its line in the gathered list.
+    EXPECT_EQ(window.memo2.size(), 2 * c.segments);
+    EXPECT_EQ(window.memo1.size(), result.lines.size());
+    for (const DrawnSegment& s : result.segments) {
+      ASSERT_GE(s.raw.line, 1);
+      EXPECT_EQ(result.lines[static_cast<std::size_t>(s.raw.line - 1)].pass, s.pass);
+    }
+    EXPECT_EQ(window.segments.size(), c.segments);
+    EXPECT_EQ(result.refined.size(), c.segments);
+    if (c.segments == 3) {
+      // Its ends on the stroke's line.
+      const RealSegment& stroke = result.segments.back().onLine;
+      EXPECT_NEAR(stroke.x0 + stroke.y0, 200, 0.5);
+      EXPECT_NEAR(stroke.x1 + stroke.y1, 200, 0.5);
+    }
+  }
+}
+
+TEST(DrawingRun, OnePassWithEveryPairListsWhatThePlainRunLists) {
+  MemoryWindow plain(WallAndStroke());
+  auto tables = std::make_unique<WorkingTables>();
+  RecognitionRun(plain, *tables);
+  MemoryWindow drawing(WallAndStroke());
+  DrawingResult result;
+  DrawingRun(drawing, *tables, DrawingOptions{}, result);
+  EXPECT_EQ(drawing.memo1, plain.memo1);
+  EXPECT_EQ(drawing.memo2, plain.memo2);
+  EXPECT_EQ(drawing.segments, plain.segments);
+}
+
+TEST(InkDarkness, LiesHalfwayBetweenPaperAndInk) {
+  const auto picture = [](Colour paper, Colour ink) {
+    Picture p = Drawn(100, 100, [](int x, int) { return x < 5; });
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 100; ++x) p.At(x, y) = p.At(x, y) == kBlack ? ink : paper;
+    }
+    return p;
+  };
+  EXPECT_EQ(InkDarkness(picture(kWhite, kBlack)), 127);
+  EXPECT_EQ(InkDarkness(picture(RgbColour(230, 225, 220), RgbColour(120, 130, 125))), 180);
+  EXPECT_EQ(InkDarkness(picture(kWhite, kWhite)), 0);
+  EXPECT_EQ(InkDarkness(Picture(0, 0)), 0);
+}
+
+}  // namespace
+}  // namespace daljice
