@@ -116,7 +116,20 @@ LineGeometry FitLine(const std::vector<Point>& points, const LineGeometry& like)
 }  // namespace
 
 RealSegment FittedEnds(const LineGeometry& line, const Segment& raw, std::span<const Point> points, double width) {
+  // The raw ends are points of the stroke, while the run's line may pass up to the search width
+  // beside it (when it averages the cells of two near parallel strokes): the band starts on the
+  // line through the raw ends, oriented like the run's line.
+  const double dx = raw.endX - raw.startX, dy = raw.endY - raw.startY, length = std::hypot(dx, dy);
+  LineGeometry chord = line;
+  if (length > 0) {
+    const double sign = dx * line.dx + dy * line.dy < 0 ? -1 : 1;
+    chord = {static_cast<double>(raw.startX), static_cast<double>(raw.startY), sign * dx / length, sign * dy / length};
+  }
+  // At a corner the raw ends may be points of the strokes met there instead: the band that holds
+  // more points is the stroke's.
   Support support = SupportOf(line, raw, points, width);
+  Support alongChord = SupportOf(chord, raw, points, width);
+  if (alongChord.points.size() > support.points.size()) support = std::move(alongChord);
   if (support.points.size() < 2) return EndsOnLine(line, raw, points, width);
   LineGeometry fitted = FitLine(support.points, line);
   // A stroke a little off the run's whole-degree line leaves the band of that line towards its

@@ -38,12 +38,16 @@ struct RealSegment {
 // no such point, the feet of the raw ends. The result runs in the raw segment's direction.
 RealSegment EndsOnLine(const LineGeometry& line, const Segment& raw, std::span<const Point> points, double width);
 
-// The listed segment `raw` as its supporting points draw it: the points EndsOnLine takes, a
-// straight line fitted to them (least squares across the line, twice: the second fit keeps only
-// the points within one pixel of the first, so that a stroke meeting the segment's end does not
-// tilt it), and the feet of the outermost of them on that line. The line a run finds is one of
-// whole degrees and pixels; the fitted one follows the stroke. With fewer than two supporting
-// points, EndsOnLine's result. The result runs in the raw segment's direction.
+// The listed segment `raw` as its supporting points draw it. The run's line is one of whole
+// degrees and pixels, and may pass beside the stroke (averaging the cells of two near parallel
+// strokes); the raw ends are points of the stroke, or at a corner of the strokes met there. So:
+// the points within `width` of the run's line or of the line through the raw ends, whichever band
+// holds more, whose feet fall within `width` of the raw ends' feet; a straight line
+// fitted to them (least squares across it), refitted a few times to the points of its own band so
+// that it follows a stroke a little off the first line to its ends; a last fit to the points
+// within one pixel, so that a stroke meeting the segment's end does not tilt it; and the feet of
+// the outermost of these on that line. With fewer than two supporting points, EndsOnLine's result.
+// The result runs in the raw segment's direction.
 RealSegment FittedEnds(const LineGeometry& line, const Segment& raw, std::span<const Point> points, double width);
 
 // Merges segments that lie on each other: directions within `angleDegrees`, the shorter one's ends

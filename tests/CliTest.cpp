@@ -331,8 +331,8 @@ TEST_F(Razpoznaj, UsageErrorsAreOneShortLine) {
            {"--save a --save b", "razpoznaj: --save is given more than once (see razpoznaj --help)\n"},
            {"--marked m.jpg", "razpoznaj: --marked m.jpg: only BMP and PNG pictures can be written (name the file .bmp or .png)\n"},
            {"--overlay o.GIF x.bmp", "razpoznaj: --overlay o.GIF: only BMP and PNG pictures can be written (name the file .bmp or .png)\n"},
-           {"--dark 256", "razpoznaj: --dark: must be a whole number from 0 to 255 (see razpoznaj --help)\n"},
-           {"--dark -1", "razpoznaj: --dark: must be a whole number from 0 to 255 (see razpoznaj --help)\n"},
+           {"--dark 256", "razpoznaj: --dark: must be a whole number from 0 to 255, or auto (see razpoznaj --help)\n"},
+           {"--dark -1", "razpoznaj: --dark: must be a whole number from 0 to 255, or auto (see razpoznaj --help)\n"},
        }) {
     const Result r = Run(c.arguments);
     EXPECT_EQ(r.status, 2) << c.arguments;

@@ -90,8 +90,6 @@ TEST(FittedEnds, FollowTheStrokeRatherThanTheWholeDegreeLine) {
   const RealSegment onLine = EndsOnLine(GeometryOf(0, 51), {20, 50, 179, 53}, row, 0.5);
   EXPECT_GT(onLine.x0, 25);
   EXPECT_LT(onLine.x1, 170);
-  const RealSegment narrow = FittedEnds(GeometryOf(0, 51), {20, 50, 179, 53}, row, 0.5);
-  EXPECT_NEAR(narrow.x0, onLine.x0, 1e-9);
 
   // A column meeting the end of a row hardly tilts the row.
   std::vector<Point> corner;
@@ -101,6 +99,14 @@ TEST(FittedEnds, FollowTheStrokeRatherThanTheWholeDegreeLine) {
   EXPECT_NEAR(along.y0, 30, 0.1);
   EXPECT_NEAR(along.y1, 30, 0.1);
   EXPECT_NEAR(along.x1, 60, 0.1);
+  // The run's line averaged two parallel strokes and passes between them; the raw ends are on one.
+  std::vector<Point> parallel;
+  for (int x = 10; x <= 200; ++x) parallel.push_back({x, 615});
+  for (int x = 10; x <= 200; ++x) parallel.push_back({x, 620});
+  parallel = ScanOrder(parallel);
+  const RealSegment between = FittedEnds(GeometryOf(0, 617.5), {10, 620, 200, 620}, parallel, 2);
+  EXPECT_NEAR(between.y0, 620, 1e-9);
+  EXPECT_NEAR(between.y1, 620, 1e-9);
   // Fewer than two supporting points: the raw ends' feet.
   const RealSegment lone = FittedEnds(GeometryOf(0, 30), {10, 30, 20, 30}, std::vector<Point>{{15, 30}}, 2);
   EXPECT_NEAR(lone.x0, 15, 1e-9);
