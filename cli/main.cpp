@@ -330,7 +330,10 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
   runOptions.pairs = options.exact ? daljice::PairPath::Exact : daljice::PairPath::Fast;
   runOptions.timings = &timings;
   runOptions.points = options.points;
-  if (options.darkAuto) runOptions.points.darkness = daljice::InkDarkness(window->picture);
+  if (options.darkAuto) {
+    runOptions.points.darkness = daljice::InkDarkness(window->picture);
+    runOptions.points.faint = daljice::FaintInkDarkness(window->picture);
+  }
   runOptions.maxPairDistance = options.pairDistance;
   const long long darkPixels = daljice::CountDarkerThan(window->picture, kSuggestedDarkness);
   std::optional<daljice::DrawingResult> drawing;

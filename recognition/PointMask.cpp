@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace daljice {
 namespace {
@@ -34,6 +35,31 @@ bool Removable(const Neighbours& n, bool firstSubIteration) {
   return c == 1 && count >= 2 && count <= 3 && !side;
 }
 
+// Adds to the mask every pixel at most `faint` dark that is 8-connected to a point through such
+// pixels.
+void GrowIntoFaint(PointMask& mask, const Picture& picture, int faint) {
+  const int width = picture.Width(), height = picture.Height();
+  std::vector<std::size_t> open;
+  for (std::size_t i = 0; i < mask.size(); ++i) {
+    if (mask[i]) open.push_back(i);
+  }
+  while (!open.empty()) {
+    const std::size_t i = open.back();
+    open.pop_back();
+    const int x = static_cast<int>(i % static_cast<std::size_t>(width)), y = static_cast<int>(i / static_cast<std::size_t>(width));
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+        const std::size_t j = static_cast<std::size_t>(ny) * static_cast<std::size_t>(width) + static_cast<std::size_t>(nx);
+        if (mask[j] || !IsDark(picture.At(nx, ny), faint)) continue;
+        mask[j] = 1;
+        open.push_back(j);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 PointMask PointsOf(const Picture& picture, const PointRule& rule) {
@@ -43,6 +69,7 @@ PointMask PointsOf(const Picture& picture, const PointRule& rule) {
     const Colour* row = picture.Row(y);
     for (int x = 0; x < picture.Width(); ++x) mask[i++] = IsDark(row[x], rule.darkness) ? 1 : 0;
   }
+  if (rule.faint > rule.darkness) GrowIntoFaint(mask, picture, rule.faint);
   if (rule.thin) ThinMask(mask, picture.Width(), picture.Height());
   return mask;
 }
@@ -72,7 +99,13 @@ long long ApplyPointRule(PictureSurface& surface, const PointRule& rule) {
   return points;
 }
 
-int InkDarkness(const Picture& picture) {
+namespace {
+
+struct InkAndPaper {
+  int ink = 0, paper = 0;
+};
+
+InkAndPaper LevelsOf(const Picture& picture) {
   long long histogram[256] = {};
   long long pixels = 0;
   for (int y = 0; y < picture.Height(); ++y) {
@@ -82,7 +115,7 @@ int InkDarkness(const Picture& picture) {
       ++pixels;
     }
   }
-  if (pixels == 0) return 0;
+  if (pixels == 0) return {};
   // The level at or below which at least `share` of the pixels lie.
   const auto level = [&](long long count) {
     long long below = 0;
@@ -92,10 +125,21 @@ int InkDarkness(const Picture& picture) {
     }
     return 255;
   };
-  const int ink = level(std::max(1LL, pixels / 1000));
-  const int paper = level((pixels + 1) / 2);
-  if (paper <= ink) return 0;
-  return (ink + paper) / 2;
+  return {level(std::max(1LL, pixels / 1000)), level((pixels + 1) / 2)};
+}
+
+}  // namespace
+
+int InkDarkness(const Picture& picture) {
+  const InkAndPaper levels = LevelsOf(picture);
+  if (levels.paper <= levels.ink) return 0;
+  return (levels.ink + levels.paper) / 2;
+}
+
+int FaintInkDarkness(const Picture& picture) {
+  const InkAndPaper levels = LevelsOf(picture);
+  if (levels.paper <= levels.ink) return 0;
+  return levels.ink + (levels.paper - levels.ink) * 3 / 4;
 }
 
 long long CountDarkerThan(const Picture& picture, int darkness) {

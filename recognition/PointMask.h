@@ -18,8 +18,12 @@ namespace daljice {
 struct PointRule {
   int darkness = 0;    // 0..255: the largest channel value of a point
   bool thin = false;   // reduce the points to centre lines
+  // Above `darkness`: pixels at most this dark are points too where they join a point through
+  // such pixels (before thinning), so that a faint stretch of a stroke does not break it while
+  // faint specks on the paper stay out. At most `darkness`: no such pixels.
+  int faint = 0;
   // The default rule: exactly black pixels, not thinned.
-  bool IsDefault() const { return darkness == 0 && !thin; }
+  bool IsDefault() const { return darkness == 0 && !thin && faint <= darkness; }
 };
 
 // What a pixel that is exactly black but no point under a rule becomes when the rule is applied:
@@ -47,6 +51,8 @@ long long ApplyPointRule(PictureSurface& surface, const PointRule& rule);
 // than the paper. A scan's grey paper and faint strokes move both levels. 0 (exactly black) for a
 // picture without two levels.
 int InkDarkness(const Picture& picture);
+// The faint limit that goes with it: three quarters of the way from the ink to the paper.
+int FaintInkDarkness(const Picture& picture);
 
 // How many pixels are darker than `darkness` in every channel (strictly below it).
 long long CountDarkerThan(const Picture& picture, int darkness);
