@@ -96,6 +96,8 @@ void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& 
   RunOptions passOptions = options.run;
   passOptions.points = PointRule{};  // the rule was applied once, above
   StageTimings passTimings;
+  std::vector<Point> allPoints;  // the first pass's: the refinement sees every stroke whole
+  std::vector<RealSegment> pieces;
   passOptions.timings = &passTimings;
   result.timings.scan += Seconds(started);
 
@@ -108,7 +110,12 @@ void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& 
     ++result.passes;
     RecognitionRun(passWindow, tables, passOptions);
     AddTimings(result.timings, passTimings);
-    if (pass == 1) result.points = tables.points.Count();
+    const int n = tables.points.Count();
+    const std::span<const Point> points(n > 0 ? &tables.points[1] : nullptr, static_cast<std::size_t>(n));
+    if (pass == 1) {
+      result.points = n;
+      allPoints.assign(points.begin(), points.end());
+    }
     result.pairs += tables.pairs.Count();
 
     const auto refineStarted = std::chrono::steady_clock::now();
@@ -116,19 +123,24 @@ void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& 
       const Line& line = tables.lines[k];
       result.lines.push_back({static_cast<double>(line.a.Load()), static_cast<double>(line.b.Load()), line.votes, pass});
     }
-    const int n = tables.points.Count();
-    const std::span<const Point> points(n > 0 ? &tables.points[1] : nullptr, static_cast<std::size_t>(n));
     // A negative search width lists nothing; the refinement then has nothing to do either.
     const double searchWidth = std::max(0, ReadIntSetting(window.FieldText(Setting::SearchWidth)));
+    const double minLength = ReadIntSetting(window.FieldText(Setting::MinLength));
+    std::vector<RealSegment> passPieces;
     for (std::size_t s = firstSegment; s < result.segments.size(); ++s) {
       DrawnSegment& segment = result.segments[s];
       const DrawnLine& line = result.lines[static_cast<std::size_t>(segment.raw.line - 1)];
-      segment.onLine = FittedEnds(GeometryOf(line.a, line.b), segment.raw, points, searchWidth);
+      segment.onLine = FittedEnds(GeometryOf(line.a, line.b), segment.raw, allPoints, searchWidth);
+      const std::size_t firstPiece = pieces.size();
+      for (const RealSegment& piece : SplitAtGaps(segment.onLine, allPoints, searchWidth, options.splitGap, minLength)) {
+        pieces.push_back(piece);
+      }
+      passPieces.insert(passPieces.end(), pieces.begin() + static_cast<std::ptrdiff_t>(firstPiece), pieces.end());
     }
     long long explained = 0;
     for (const Point& p : points) {
-      for (std::size_t s = firstSegment; s < result.segments.size(); ++s) {
-        if (!Explains(result.segments[s].onLine, p, searchWidth)) continue;
+      for (const RealSegment& piece : passPieces) {
+        if (!Explains(piece, p, searchWidth)) continue;
         remaining[static_cast<std::size_t>(p.y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(p.x)] = 0;
         ++explained;
         break;
@@ -140,9 +152,7 @@ void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& 
   }
 
   const auto mergeStarted = std::chrono::steady_clock::now();
-  std::vector<RealSegment> onLine;
-  for (const DrawnSegment& segment : result.segments) onLine.push_back(segment.onLine);
-  result.refined = MergeOverlapping(std::move(onLine), options.mergeAngle, options.mergeDistance, options.mergeGap);
+  result.refined = MergeOverlapping(std::move(pieces), options.mergeAngle, options.mergeDistance, options.mergeGap);
   result.timings.tracing += Seconds(mergeStarted);
 }
 

@@ -26,7 +26,10 @@ struct DrawingOptions {
   // by at most `mergeGap` pixels (pieces of one stroke that a pass split at a small gap).
   double mergeAngle = 3;
   double mergeDistance = 2;
-  double mergeGap = 5;
+  double mergeGap = 2;
+  // A refined segment is cut where its points leave a gap longer than this (SplitAtGaps): the
+  // trace's search square bridges short gaps, which a dashed stroke means.
+  double splitGap = 3;
 };
 
 struct DrawnLine {

@@ -164,6 +164,35 @@ RealSegment FittedEnds(const LineGeometry& line, const Segment& raw, std::span<c
           fitted.py + last * fitted.dy};
 }
 
+std::vector<RealSegment> SplitAtGaps(const RealSegment& segment, std::span<const Point> points, double width, double gap,
+                                     double minLength) {
+  const double length = segment.Length();
+  if (length == 0) return {segment};
+  const LineGeometry line = GeometryOfSegment(segment);
+  std::vector<double> feet;
+  for (const Point& p : points) {
+    const double along = line.Along(p.x, p.y);
+    if (std::abs(line.Across(p.x, p.y)) <= width && along >= -width && along <= length + width) feet.push_back(along);
+  }
+  if (feet.empty()) return {segment};
+  std::sort(feet.begin(), feet.end());
+  std::vector<RealSegment> pieces;
+  const auto add = [&](double first, double last) {
+    first = std::max(first, 0.0);
+    last = std::min(last, length);
+    if (last - first <= minLength) return;
+    pieces.push_back({line.px + first * line.dx, line.py + first * line.dy, line.px + last * line.dx, line.py + last * line.dy});
+  };
+  double first = feet.front();
+  for (std::size_t i = 1; i < feet.size(); ++i) {
+    if (feet[i] - feet[i - 1] <= gap) continue;
+    add(first, feet[i - 1]);
+    first = feet[i];
+  }
+  add(first, feet.back());
+  return pieces;
+}
+
 std::vector<RealSegment> MergeOverlapping(std::vector<RealSegment> segments, double angleDegrees, double distance) {
   return MergeOverlapping(std::move(segments), angleDegrees, distance, distance);
 }

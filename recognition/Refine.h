@@ -50,6 +50,13 @@ RealSegment EndsOnLine(const LineGeometry& line, const Segment& raw, std::span<c
 // The result runs in the raw segment's direction.
 RealSegment FittedEnds(const LineGeometry& line, const Segment& raw, std::span<const Point> points, double width);
 
+// The pieces of `segment` that its points cover without a gap: the points within `width` of its
+// line whose feet fall on it (or within `width` of its ends), cut where two neighbouring feet lie
+// more than `gap` apart; each piece spans its outermost feet and runs in the segment's direction.
+// Pieces not longer than `minLength` are dropped. No point at all: the segment itself.
+std::vector<RealSegment> SplitAtGaps(const RealSegment& segment, std::span<const Point> points, double width, double gap,
+                                     double minLength);
+
 // Merges segments that lie on each other: directions within `angleDegrees`, the shorter one's ends
 // within `distance` of the longer one's line, and overlapping or apart by at most `distance` along
 // it. A merged segment lies on the longer one's line and spans the feet of all four ends. Repeats

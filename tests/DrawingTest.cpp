@@ -28,6 +28,13 @@ std::vector<Point> ScanOrder(std::vector<Point> points) {
   return points;
 }
 
+void ExpectSegment(const RealSegment& got, const RealSegment& want) {
+  EXPECT_NEAR(got.x0, want.x0, 1e-9);
+  EXPECT_NEAR(got.y0, want.y0, 1e-9);
+  EXPECT_NEAR(got.x1, want.x1, 1e-9);
+  EXPECT_NEAR(got.y1, want.y1, 1e-9);
+}
+
 std::vector<Cell> NearPairsByHand(const std::vector<Point>& points, long long maxDistance) {
   std::vector<Cell> cells;
   for (std::size_t a = 0; a < points.size(); ++a) {
@@ -121,6 +128,21 @@ TEST(MergeOverlapping, BridgesGapsUpToTheGivenLength) {
   EXPECT_NEAR(merged[0].x1, 200, 1e-9);
   // A door opening is no small gap.
   EXPECT_EQ(MergeOverlapping({{10, 20, 100, 20}, {140, 20, 200, 20}}, 3, 2, 5).size(), 2u);
+}
+
+TEST(SplitAtGaps, CutsWhereThePointsLeaveAGap) {
+  // Dashes of 15 points, 4 apart, and a lone point within the last gap.
+  std::vector<Point> dashes;
+  for (int start : {10, 29, 48}) {
+    for (int x = start; x < start + 15; ++x) dashes.push_back({x, 40});
+  }
+  const std::vector<RealSegment> pieces = SplitAtGaps({10, 40, 62, 40}, dashes, 2, 3, 10);
+  ASSERT_EQ(pieces.size(), 3u);
+  ExpectSegment(pieces[1], {29, 40, 43, 40});
+  EXPECT_EQ(SplitAtGaps({10, 40, 62, 40}, dashes, 2, 5, 10).size(), 1u);
+  // Pieces not longer than the least length are left out; a segment without points stays.
+  EXPECT_EQ(SplitAtGaps({10, 40, 62, 40}, dashes, 2, 3, 14).size(), 0u);
+  EXPECT_EQ(SplitAtGaps({10, 90, 62, 90}, dashes, 2, 3, 10).size(), 1u);
 }
 
 // A long wall and a short oblique stroke: one run keeps only the wall's direction; the second pass,
