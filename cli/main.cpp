@@ -519,7 +519,7 @@ struct PresetSetting {
   const char* text;
 };
 constexpr PresetSetting kDrawingSettings[] = {
-    {daljice::Setting::AngleFactor, "100"},
+    {daljice::Setting::AngleFactor, "50"},
     {daljice::Setting::OffsetFactor, "300"},
 };
 

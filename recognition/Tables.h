@@ -75,10 +75,10 @@ struct Line {
   long long votes = 0;
 };
 
-inline constexpr int kMaxPoints = 400000;
-inline constexpr int kMaxPairs = 40000000;
-inline constexpr int kMaxCandidates = 100000;
-inline constexpr int kMaxLines = 10000;
+inline constexpr int kMaxPoints = 2000;
+inline constexpr int kMaxPairs = kMaxPoints * (kMaxPoints - 1) / 2;  // every pair of a full list
+inline constexpr int kMaxCandidates = 1000;
+inline constexpr int kMaxLines = 100;
 inline constexpr int kInclinations = 181;  // 0..180; counting never reaches 180
 inline constexpr int kMinOffsetReach = 2000;
 
