@@ -272,8 +272,13 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
   runOptions.timings = &timings;
   runOptions.points = options.points;
   const long long darkPixels = daljice::CountDarkerThan(window->picture, kSuggestedDarkness);
+  // A single picture's long run shows its progress; a batch has its bar instead.
+  daljice::RunStatus status(!batch && ::isatty(STDERR_FILENO));
+  window->onPump = [&] { status.Update(window->caption, window->label1, window->label2); };
   const std::optional<std::string> runError =
       FailureOf([&] { daljice::RecognitionRun(*window, tables, runOptions); });
+  window->onPump = nullptr;
+  status.Finish();
   if (runError) fail(*runError);
   if (options.timings) outcome.err += TimingsText(WhoOf(job), timings);
   const std::string warning = runError ? "" : EmptyResultWarning(options.points, tables.points.Count(), darkPixels);

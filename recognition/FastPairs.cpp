@@ -50,7 +50,7 @@ struct ThreadCounts {
 // Counts the pairs of the first points first..last - 1 (0-based) into `table`. xs and ys hold the
 // points' coordinates, padded by kWidestGroup copies of the last.
 void CountRange(const DirectionTables& t, IndexFunction kernel, const Point* points, const double* xs,
-                const double* ys, int n, int first, int last, FrequencyTable& table, ThreadCounts& out) {
+                const double* ys, int n, int first, int last, CountingTable& table, ThreadCounts& out) {
   const int reach = table.Reach();
   std::int32_t* base = table.Row(0);
   alignas(64) std::int32_t index[kChunk + kWidestGroup];
@@ -70,7 +70,7 @@ void CountRange(const DirectionTables& t, IndexFunction kernel, const Point* poi
           out.inReach = false;
           continue;
         }
-        const auto at = static_cast<std::int32_t>(FrequencyTable::FlatIndex(cell.offset + reach, cell.inclination));
+        const auto at = static_cast<std::int32_t>(CountingTable::FlatIndex(cell.offset + reach, cell.inclination));
         ++base[at];
         out.span.lowest = std::min(out.span.lowest, at);
         out.span.highest = std::max(out.span.highest, at);
@@ -79,14 +79,14 @@ void CountRange(const DirectionTables& t, IndexFunction kernel, const Point* poi
   }
 }
 
-// Counts the pairs of first points taken a block at a time from `next` until none is left.
+// Counts the pairs of first points taken a block at a time from `next` until `end` is reached.
 void CountBlocks(const DirectionTables& t, IndexFunction kernel, const Point* points, const double* xs,
-                 const double* ys, int n, std::atomic<int>& next, FrequencyTable& table, ThreadCounts& out) {
+                 const double* ys, int n, std::atomic<int>& next, int end, CountingTable& table, ThreadCounts& out) {
   try {
     for (;;) {
       const int first = next.fetch_add(kBlock, std::memory_order_relaxed);
-      if (first >= n - 1) break;
-      CountRange(t, kernel, points, xs, ys, n, first, std::min(first + kBlock, n - 1), table, out);
+      if (first >= end) break;
+      CountRange(t, kernel, points, xs, ys, n, first, std::min(first + kBlock, end), table, out);
     }
   } catch (...) {
     out.failure = std::current_exception();
@@ -191,23 +191,34 @@ struct PairCounter::Pool {
   bool stop = false;
 };
 
-PairCounter::PairCounter(int threads) {
+PairCounter::PairCounter(int threads, long long roundPairs) : roundPairs_(std::clamp<long long>(roundPairs, 1, INT32_MAX)) {
   if (threads <= 0) {
     // More than eight threads would gain little on 2 million pairs and cost a table each.
     threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   }
   pool_ = std::make_unique<Pool>(threads - 1);
-  spares_.resize(static_cast<std::size_t>(threads - 1));
-  xs_.resize(static_cast<std::size_t>(kMaxPoints + kWidestGroup));
-  ys_.resize(static_cast<std::size_t>(kMaxPoints + kWidestGroup));
+  tables_.resize(static_cast<std::size_t>(threads));
 }
 
 PairCounter::~PairCounter() = default;
 
 int PairCounter::Threads() const { return pool_->helpers + 1; }
 
+namespace {
+
+// The first point after `first` at which the pairs of the first points first..end - 1 would pass
+// `limit` (at least first + 1).
+int EndOfRound(int first, int n, long long limit) {
+  long long pairs = 0;
+  int end = first;
+  while (end < n - 1 && (end == first || pairs + (n - 1 - end) <= limit)) pairs += n - 1 - end++;
+  return end;
+}
+
+}  // namespace
+
 PairCountResult PairCounter::Count(const Point* points, int n, PairKernel kernel, FrequencyTable& counts,
-                                   std::int32_t totals[kInclinations]) {
+                                   std::int64_t totals[kInclinations]) {
   std::fill(totals, totals + kInclinations, 0);
   PairCountResult result;
   if (n < 2) return result;
@@ -223,33 +234,41 @@ PairCountResult PairCounter::Count(const Point* points, int n, PairKernel kernel
     xs_[static_cast<std::size_t>(i)] = p.x, ys_[static_cast<std::size_t>(i)] = p.y;
   }
   const int threads = n >= kThreadedPoints ? Threads() : 1;
-  for (int k = 1; k < threads; ++k) {
-    FrequencyTable& spare = spares_[static_cast<std::size_t>(k) - 1];
-    if (spare.Reach() != counts.Reach()) spare.Prepare(counts.Reach());
-  }
-  std::vector<ThreadCounts> parts(static_cast<std::size_t>(threads));
-  std::atomic<int> next{0};
-  const std::function<void(int)> job = [&](int k) {
-    FrequencyTable& table = k == 0 ? counts : spares_[static_cast<std::size_t>(k) - 1];
-    CountBlocks(t, index, points, xs_.data(), ys_.data(), n, next, table, parts[static_cast<std::size_t>(k)]);
-  };
-  if (threads == 1) {
-    job(0);
-  } else {
-    pool_->Run(job);
-  }
   for (int k = 0; k < threads; ++k) {
-    const ThreadCounts& part = parts[static_cast<std::size_t>(k)];
-    FrequencyTable& table = k == 0 ? counts : spares_[static_cast<std::size_t>(k) - 1];
-    if (part.span.highest >= 0) table.MarkDirtyRows(part.span.lowest / kInclinations, part.span.highest / kInclinations);
+    CountingTable& table = tables_[static_cast<std::size_t>(k)];
+    if (table.Reach() != counts.Reach()) table.Prepare(counts.Reach());
   }
+  const std::span<CountingTable> used(tables_.data(), static_cast<std::size_t>(threads));
+  std::vector<ThreadCounts> parts(static_cast<std::size_t>(threads));
   // Every pair counted went to one cell, so an inclination's total is its column's sum.
   std::int64_t sums[kInclinations] = {};
-  counts.AbsorbAndSumColumns(std::span<FrequencyTable>(spares_.data(), static_cast<std::size_t>(threads - 1)), sums);
+  // Rounds of first points whose pairs fit a thread's counters, each carried into `counts`; the
+  // columns are summed after the last.
+  for (int first = 0; first < n - 1;) {
+    const int end = EndOfRound(first, n, roundPairs_);
+    std::atomic<int> next{first};
+    const std::function<void(int)> job = [&](int k) {
+      CountBlocks(t, index, points, xs_.data(), ys_.data(), n, next, end, used[static_cast<std::size_t>(k)],
+                  parts[static_cast<std::size_t>(k)]);
+    };
+    if (threads == 1) {
+      job(0);
+    } else {
+      pool_->Run(job);
+    }
+    for (int k = 0; k < threads; ++k) {
+      ThreadCounts& part = parts[static_cast<std::size_t>(k)];
+      if (part.span.highest >= 0) used[static_cast<std::size_t>(k)].MarkDirtyRows(part.span.lowest / kInclinations, part.span.highest / kInclinations);
+      part.span = IndexSpan{};
+    }
+    std::int64_t ignored[kInclinations] = {};
+    counts.AbsorbAndSumColumns(used, end == n - 1 ? sums : ignored);
+    first = end;
+  }
   for (const ThreadCounts& part : parts) {
     if (part.failure) std::rethrow_exception(part.failure);
   }
-  for (int g = 0; g < kInclinations; ++g) totals[g] = static_cast<std::int32_t>(sums[g]);
+  std::copy(sums, sums + kInclinations, totals);
   long long scalar = 0;
   for (const ThreadCounts& part : parts) {
     result.inReach = result.inReach && part.inReach;

@@ -31,12 +31,12 @@ class RunContext {
 
   int ReadSetting(Setting setting);
   // Set Label1 / Label2 to the decimal text of a count, calling the front end only on a change.
-  void ShowLabel1(int count);
-  void ShowLabel2(int count);
+  void ShowLabel1(long long count);
+  void ShowLabel2(long long count);
 
  private:
   bool label1Known_ = false, label2Known_ = false;
-  int label1_ = 0, label2_ = 0;
+  long long label1_ = 0, label2_ = 0;
 };
 
 // Scans every pixel row by row, left to right; paints each red; collects the black ones into the
@@ -44,7 +44,8 @@ class RunContext {
 void CollectPoints(RunContext& run);
 
 // Forms every pair of collected points in the pair table. Paints each first point yellow (the last
-// point never is one), shows in Label2 the pairs formed before it, and pumps events.
+// point never is one), shows in Label2 the pairs formed before it, and pumps events. The exact path
+// refuses, before it starts, a list whose records PairTable could not keep (PairTable::kMaxKept).
 // With PairPath::Fast the cells of all pairs are counted first, for the frequency stage, and the
 // per-point steps (paint, label, pump) follow in the same order as the plain loop gives them;
 // nothing of the tables that a front end can observe differs at any pump.

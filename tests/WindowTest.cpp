@@ -376,8 +376,10 @@ void WindowTest::buttonsOffDuringRun_data() {
   QTest::addColumn<Picture>("picture");
   QTest::addColumn<QString>("error");
   QTest::newRow("run ends") << DefaultPicture() << QString();
-  // 50 x 41 black pixels overflow the point list during the scan.
-  QTest::newRow("run fails") << Picture(50, 41, kBlack) << QString("Too many points (more than 2000 black pixels)");
+  // Its offsets would need a frequency table of more than 2 GiB: refused as the run starts, before
+  // any event is pumped.
+  QTest::newRow("run fails") << Picture(750000, 1)
+                             << QString("Picture too large for the frequency table (width + height above 741534)");
 }
 
 void WindowTest::buttonsOffDuringRun() {
@@ -395,8 +397,10 @@ void WindowTest::buttonsOffDuringRun() {
   });
   window.Click("Button1");
 
-  QVERIFY(check.ran);
-  QCOMPARE(enabledInRun, QStringList{"Button4"});
+  if (error.isEmpty()) {
+    QVERIFY(check.ran);
+    QCOMPARE(enabledInRun, QStringList{"Button4"});
+  }
   for (const char* name : {"Button1", "Button2", "Button3", "Button4"}) QVERIFY2(window.Find(name)->isEnabled(), name);
   QCOMPARE(window.ErrorCount(), error.isEmpty() ? 0 : 1);
   if (!error.isEmpty()) QCOMPARE(window.dialogs->errors[0].text, error);
