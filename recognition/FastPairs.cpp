@@ -219,17 +219,26 @@ int EndOfRound(int first, int n, long long limit) {
 
 PairCountResult PairCounter::Count(const Point* points, int n, PairKernel kernel, FrequencyTable& counts,
                                    std::int64_t totals[kInclinations]) {
+  const PairCountResult result = CountFirstPoints(points, n, 0, n - 1, kernel, counts);
   std::fill(totals, totals + kInclinations, 0);
+  counts.SumColumns(totals);
+  return result;
+}
+
+PairCountResult PairCounter::CountFirstPoints(const Point* points, int n, int first, int last, PairKernel kernel,
+                                              FrequencyTable& counts) {
   PairCountResult result;
-  if (n < 2) return result;
+  last = std::min(last, n - 1);
+  if (n < 2 || first >= last) return result;
   const DirectionTables& t = Directions();  // built before any thread reads it
   const IndexFunction index = pair_kernels::KernelFunction(kernel);
   if (static_cast<std::size_t>(n) + kWidestGroup > xs_.size()) {
     xs_.resize(static_cast<std::size_t>(n) + kWidestGroup), ys_.resize(static_cast<std::size_t>(n) + kWidestGroup);
   }
   // The padding repeats the last point: lanes read beyond a list then still pair distinct points in
-  // scan order, whose r lies within 0..1 and so indexes the bins.
-  for (int i = 0; i < n + kWidestGroup; ++i) {
+  // scan order, whose r lies within 0..1 and so indexes the bins. Only the second points of the
+  // slice are needed.
+  for (int i = first + 1; i < n + kWidestGroup; ++i) {
     const Point& p = points[std::min(i, n - 1)];
     xs_[static_cast<std::size_t>(i)] = p.x, ys_[static_cast<std::size_t>(i)] = p.y;
   }
@@ -240,13 +249,12 @@ PairCountResult PairCounter::Count(const Point* points, int n, PairKernel kernel
   }
   const std::span<CountingTable> used(tables_.data(), static_cast<std::size_t>(threads));
   std::vector<ThreadCounts> parts(static_cast<std::size_t>(threads));
-  // Every pair counted went to one cell, so an inclination's total is its column's sum.
-  std::int64_t sums[kInclinations] = {};
-  // Rounds of first points whose pairs fit a thread's counters, each carried into `counts`; the
-  // columns are summed after the last.
-  for (int first = 0; first < n - 1;) {
-    const int end = EndOfRound(first, n, roundPairs_);
-    std::atomic<int> next{first};
+  // Rounds of first points whose pairs fit a thread's counters, each carried into `counts`.
+  long long pairs = 0;
+  for (int from = first; from < last;) {
+    const int end = std::min(EndOfRound(from, n, roundPairs_), last);
+    for (int i = from; i < end; ++i) pairs += n - 1 - i;
+    std::atomic<int> next{from};
     const std::function<void(int)> job = [&](int k) {
       CountBlocks(t, index, points, xs_.data(), ys_.data(), n, next, end, used[static_cast<std::size_t>(k)],
                   parts[static_cast<std::size_t>(k)]);
@@ -261,14 +269,12 @@ PairCountResult PairCounter::Count(const Point* points, int n, PairKernel kernel
       if (part.span.highest >= 0) used[static_cast<std::size_t>(k)].MarkDirtyRows(part.span.lowest / kInclinations, part.span.highest / kInclinations);
       part.span = IndexSpan{};
     }
-    std::int64_t ignored[kInclinations] = {};
-    counts.AbsorbAndSumColumns(used, end == n - 1 ? sums : ignored);
-    first = end;
+    counts.Absorb(used);
+    from = end;
   }
   for (const ThreadCounts& part : parts) {
     if (part.failure) std::rethrow_exception(part.failure);
   }
-  std::copy(sums, sums + kInclinations, totals);
   long long scalar = 0;
   for (const ThreadCounts& part : parts) {
     result.inReach = result.inReach && part.inReach;
@@ -276,7 +282,7 @@ PairCountResult PairCounter::Count(const Point* points, int n, PairKernel kernel
     scalar += part.scalarPairs;
   }
   result.familyPairs = scalar - result.exactPairs;
-  result.kernelPairs = static_cast<long long>(n) * (n - 1) / 2 - scalar;
+  result.kernelPairs = pairs - scalar;
   return result;
 }
 

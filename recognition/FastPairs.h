@@ -77,6 +77,11 @@ class PairCounter {
   // kThreadedPoints stay on the calling thread. `kernel` must be resolved (ResolveKernel).
   PairCountResult Count(const Point* points, int n, PairKernel kernel, FrequencyTable& counts,
                         std::int64_t totals[kInclinations]);
+  // Adds to `counts` the pairs (points[i], points[j]) with first <= i < last and i < j < n: the
+  // same counts, taken a slice of first points at a time, so a caller can do other work between
+  // slices. The result's kernelPairs counts the slice's pairs.
+  PairCountResult CountFirstPoints(const Point* points, int n, int first, int last, PairKernel kernel,
+                                   FrequencyTable& counts);
 
  private:
   struct Pool;

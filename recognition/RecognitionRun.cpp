@@ -46,6 +46,7 @@ void RecognitionRun(RunWindow& window, WorkingTables& tables, const RunOptions& 
   // loop would.
   run.pairPath = tables.activeRuns > 1 ? PairPath::Exact : options.pairs;
   run.pairKernel = options.kernel;
+  run.pairsPerSlice = std::max<long long>(options.pairsPerSlice, 1);
   if (options.timings != nullptr) *options.timings = {};
   Laps laps(options.timings);
   ++tables.generation;

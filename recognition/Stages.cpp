@@ -153,9 +153,19 @@ void FormPairsExactly(RunContext& run, PictureSurface& surface, int from, int n)
   }
 }
 
-// The fast stage: counts every pair's cell for the frequency stage, then takes each first point's
-// visible steps in the plain order. Returns false, before any visible step, when the points lie
-// beyond the fast path's limit or an offset falls outside the table; the plain loop then runs.
+// The end of the slice of first points (0-based) that starts at `first`: at least one point, and
+// as many more as keep its pairs within `limit`.
+int SliceEnd(int first, int n, long long limit) {
+  long long pairs = n - 1 - first;
+  int end = first + 1;
+  while (end < n - 1 && pairs + (n - 1 - end) <= limit) pairs += n - 1 - end++;
+  return end;
+}
+
+// The fast stage: counts the pairs' cells for the frequency stage, a slice of first points ahead of
+// their visible steps, which follow in the plain order. Returns false, before any visible step,
+// when the points lie beyond the fast path's limit or an offset falls outside the table; the plain
+// loop then runs.
 //
 // Counting ahead is invisible: at each pump the picture holds the same marks, the labels the same
 // texts, and PairTable the same count as after the plain loop's steps. Only a run started inside a
@@ -169,16 +179,26 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
   if (n < 2 || !FastPairsCover(&points[1], n)) return false;
   const PairKernel kernel = ResolveKernel(run.pairKernel);
   deferred.counts.Prepare(tables.frequency.Reach());
-  const PairCountResult counted = deferred.counter->Count(&points[1], n, kernel, deferred.counts, deferred.totals);
-  if (!counted.inReach) return false;
-  deferred.kernelPairs = counted.kernelPairs;
-  deferred.familyPairs = counted.familyPairs;
-  deferred.exactPairs = counted.exactPairs;
   deferred.points.assign(&points[1], &points[1] + n);
+  deferred.kernelPairs = deferred.familyPairs = deferred.exactPairs = 0;
+  int counted = 0;  // first points counted, 0-based
+  const auto countSlice = [&] {
+    const int end = SliceEnd(counted, n, run.pairsPerSlice);
+    const PairCountResult slice =
+        deferred.counter->CountFirstPoints(deferred.points.data(), n, counted, end, kernel, deferred.counts);
+    deferred.kernelPairs += slice.kernelPairs;
+    deferred.familyPairs += slice.familyPairs;
+    deferred.exactPairs += slice.exactPairs;
+    counted = end;
+    return slice.inReach;
+  };
+  if (!countSlice()) return false;
   deferred.firstVirtual = 1;
 
   long long formed = 0;
   for (int a = 1; a <= n - 1; ++a) {
+    // Cannot fail: the first slice's offsets were in reach, and the reach covers every offset.
+    if (a - 1 == counted && !countSlice()) throw Error("Offset outside the frequency table");
     surface.SetPixel(points[a].x, points[a].y, kPointYellow);
     tables.pairs.SetCount(formed);
     run.ShowLabel2(formed);
@@ -193,6 +213,8 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
     formed += n - a;
   }
   tables.pairs.SetCount(formed);
+  std::fill(std::begin(deferred.totals), std::end(deferred.totals), 0);
+  deferred.counts.SumColumns(deferred.totals);
   deferred.countsReady = true;
   deferred.generation = stamp;
   deferred.pairCount = formed;

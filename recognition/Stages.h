@@ -19,6 +19,10 @@ namespace daljice {
 //    within kFastCoordinateLimit, and never by a run started inside another run's event pump.
 enum class PairPath { Exact, Fast };
 
+// Pairs the fast path counts ahead of its visible steps at a time: about 50 ms of counting, so the
+// pumps of a list of tens of thousands of points (a billion pairs and more) keep coming.
+inline constexpr long long kPairsPerSlice = 1 << 24;
+
 // What the stages of one run share: the front end, the tables, and the counters' last texts.
 class RunContext {
  public:
@@ -28,6 +32,7 @@ class RunContext {
   WorkingTables& tables;
   PairPath pairPath = PairPath::Fast;
   PairKernel pairKernel = PairKernel::Automatic;  // the fast path's kernel (FastPairs.h)
+  long long pairsPerSlice = kPairsPerSlice;        // see BuildPairs
 
   int ReadSetting(Setting setting);
   // Set Label1 / Label2 to the decimal text of a count, calling the front end only on a change.
@@ -46,9 +51,10 @@ void CollectPoints(RunContext& run);
 // Forms every pair of collected points in the pair table. Paints each first point yellow (the last
 // point never is one), shows in Label2 the pairs formed before it, and pumps events. The exact path
 // refuses, before it starts, a list whose records PairTable could not keep (PairTable::kMaxKept).
-// With PairPath::Fast the cells of all pairs are counted first, for the frequency stage, and the
-// per-point steps (paint, label, pump) follow in the same order as the plain loop gives them;
-// nothing of the tables that a front end can observe differs at any pump.
+// With PairPath::Fast the cells of the pairs are counted for the frequency stage a slice of first
+// points (about pairsPerSlice pairs) ahead of their per-point steps (paint, label, pump), which
+// follow in the same order as the plain loop gives them; nothing of the tables that a front end
+// can observe differs at any pump.
 void BuildPairs(RunContext& run);
 
 // Counts the pairs by cell; pumps events and shows the count in Label1 every 1000 pairs. After a

@@ -119,10 +119,11 @@ class BasicFrequencyTable {
   }
   // Exchanges the contents of two tables of the same reach.
   void Swap(BasicFrequencyTable& other);
-  // Adds the counters of `others` (each of the same reach) to this table, zeroes them in `others`,
-  // and adds each inclination's counters of the result (a column of the table) to
-  // sums[inclination]; one pass over the rows any of them wrote.
-  void AbsorbAndSumColumns(std::span<BasicFrequencyTable<std::int32_t>> others, std::int64_t sums[]);
+  // Adds the counters of `others` (each of the same reach) to this table and zeroes them there;
+  // one pass over the rows any of them wrote.
+  void Absorb(std::span<BasicFrequencyTable<std::int32_t>> others);
+  // Adds each inclination's counters (a column of the table) to sums[inclination].
+  void SumColumns(std::int64_t sums[]) const;
 
   // The place of row r = offset + Reach(), inclination g in the block: the one layout rule, also
   // followed by the vector kernels of the fast pair path.

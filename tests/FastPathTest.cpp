@@ -182,12 +182,14 @@ std::string PumpState(MemoryWindow& window) {
   return state;
 }
 
-void ExpectSameRuns(PairKernel kernel, const Picture& picture, const std::string& what) {
+void ExpectSameRuns(PairKernel kernel, const Picture& picture, const std::string& what,
+                    long long pairsPerSlice = kPairsPerSlice) {
   auto runWith = [&](PairPath path, MemoryWindow& window, WorkingTables& tables, std::vector<std::string>& pumps) {
     window.onPump = [&] { pumps.push_back(PumpState(window)); };
     RunOptions options;
     options.pairs = path;
     options.kernel = kernel;
+    options.pairsPerSlice = pairsPerSlice;
     RecognitionRun(window, tables, options);
   };
   MemoryWindow exactWindow(picture), fastWindow(picture);
@@ -300,8 +302,8 @@ Picture WideSegments() {
   return RandomPicture(random, 6000, 400, 2000);
 }
 
-TEST_P(FastRunsByKernel, GiveTheExactRunOnTheGoldenPictures) {
-  const std::vector<std::pair<std::string, std::function<Picture()>>> pictures = {
+const std::vector<std::pair<std::string, std::function<Picture()>>>& GoldenPictures() {
+  static const std::vector<std::pair<std::string, std::function<Picture()>>> pictures = {
       {"default", DefaultPicture},
       {"slope one half", SlopeOneHalf},
       {"rising diagonal", RisingDiagonal},
@@ -312,7 +314,16 @@ TEST_P(FastRunsByKernel, GiveTheExactRunOnTheGoldenPictures) {
       {"one point", [] { return Drawn(30, 30, [](int x, int y) { return x == 3 && y == 4; }); }},
       {"two points", [] { return Drawn(30, 30, [](int x, int y) { return (x == 3 && y == 4) || (x == 0 && y == 29); }); }},
   };
-  for (const auto& [name, picture] : pictures) ExpectSameRuns(GetParam(), picture(), name);
+  return pictures;
+}
+
+TEST_P(FastRunsByKernel, GiveTheExactRunOnTheGoldenPictures) {
+  for (const auto& [name, picture] : GoldenPictures()) ExpectSameRuns(GetParam(), picture(), name);
+}
+
+// Counted a few pairs at a time, the slices cross first points many times in every run.
+TEST_P(FastRunsByKernel, GiveTheExactRunCountedInSmallSlices) {
+  for (const auto& [name, picture] : GoldenPictures()) ExpectSameRuns(GetParam(), picture(), name + ", slices of 1000", 1000);
 }
 
 TEST_P(FastRunsByKernel, GiveTheExactRunOnTheBenchmarkPictures) {
@@ -391,6 +402,7 @@ struct Interruption {
   // The second run is stopped at its first pump, before it forms any pair: the first run's
   // records formed so far stay in PairTable beneath the ones it goes on to store.
   bool secondStops = false;
+  long long pairsPerSlice = kPairsPerSlice;
 };
 DALJICE_PRINT_ROW_AS_TEXT(Interruption)
 
@@ -428,6 +440,7 @@ TEST_P(FastPathInterrupted, GoesOnAsThePlainLoopDoes) {
     };
     RunOptions options;
     options.pairs = path;
+    options.pairsPerSlice = c.pairsPerSlice;
     RecognitionRun(window, tables, options);
     std::uint64_t cells = 0;  // a hash of the whole table; wraps by design
     for (int o = -tables.frequency.Reach(); o <= tables.frequency.Reach(); ++o) {
@@ -455,7 +468,9 @@ INSTANTIATE_TEST_SUITE_P(Pumps, FastPathInterrupted,
                          testing::Values(Interruption{"DuringTheScan", 12}, Interruption{"FirstPairPump", 31},
                                          Interruption{"DuringThePairs", 140}, Interruption{"LastPairPump", 258},
                                          Interruption{"DuringTheCounting", 270},
-                                         Interruption{"SecondRunStoppedBeforeItsPairs", 140, true}),
+                                         Interruption{"SecondRunStoppedBeforeItsPairs", 140, true},
+                                         Interruption{"DuringThePairsCountedInSlices", 140, false, 500},
+                                         Interruption{"SecondRunStoppedInASlicedStage", 140, true, 500}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A front end that stops the run inside a pump keeps the tables as the plain loop left them.
