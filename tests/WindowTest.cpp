@@ -31,6 +31,7 @@
 #include "app/PictureView.h"
 #include "app/Start.h"
 #include "app/WindowDialogs.h"
+#include "files/FileActions.h"
 #include "surface/BmpFile.h"
 #include "surface/Picture.h"
 
@@ -512,6 +513,13 @@ void WindowTest::openTakesPictureSize() {
   QCOMPARE(window.ViewSize(), QSize(50, 40));
   QCOMPARE(scroller->horizontalScrollBar()->maximum(), 0);
   QCOMPARE(scroller->verticalScrollBar()->maximum(), 0);
+
+  // A PNG name opens the same way.
+  const Picture drawn = WithBlackRow(70, 30, 12);
+  WritePictureFile(dir.filePath("drawn.png").toStdString(), drawn);
+  window.Open(dir.filePath("drawn.png"));
+  QCOMPARE(window.form.picture(), drawn);
+  QCOMPARE(window.ViewSize(), QSize(70, 30));
   QVERIFY(window.dialogs->errors.empty());
 }
 
@@ -902,7 +910,8 @@ void WindowTest::qtDialogs() {
   auto* open = owner.findChild<QFileDialog*>("OpenDialog1");
   auto* save = owner.findChild<QFileDialog*>("SaveDialog1");
   QVERIFY(open && save);
-  QCOMPARE(open->nameFilters(), QStringList{"Bitmap (*.bmp)"});
+  QCOMPARE(open->nameFilters(), (QStringList{"Bitmap (*.bmp)", "PNG (*.png)"}));
+  QCOMPARE(open->selectedNameFilter(), QString("Bitmap (*.bmp)"));
   QVERIFY(open->testOption(QFileDialog::DontUseNativeDialog));
   QVERIFY(save->testOption(QFileDialog::DontUseNativeDialog));
 
