@@ -152,7 +152,9 @@ QtDialogs::QtDialogs(QWidget* window)
       open_(MakeDialog(window, "OpenDialog1", QFileDialog::AcceptOpen)),
       save_(MakeDialog(window, "SaveDialog1", QFileDialog::AcceptSave)) {
   open_->setProxyModel(new HideReadOnlyFiles(open_));
-  open_->setNameFilter(QStringLiteral("Bitmap (*.bmp)"));
+  // Bitmaps stay the first and chosen entry; PNG is offered as the other kind the window reads.
+  open_->setNameFilters({QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("PNG (*.png)")});
+  open_->selectNameFilter(QStringLiteral("Bitmap (*.bmp)"));
 
   save_->setOption(QFileDialog::DontConfirmOverwrite);
   save_->setDirectory(QDir::homePath());

@@ -1,5 +1,6 @@
 #include "cli/Progress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -42,6 +43,30 @@ void ProgressBar::Draw() {
 
 // Blanks rather than an escape sequence: they work on every terminal.
 void ProgressBar::Erase() {
+  if (!shown_ || drawnWidth_ == 0) return;
+  std::fprintf(stderr, "\r%s\r", std::string(drawnWidth_, ' ').c_str());
+  std::fflush(stderr);
+  drawnWidth_ = 0;
+}
+
+RunStatus::RunStatus(bool shown, Clock::time_point start) : shown_(shown), start_(start) {}
+
+void RunStatus::Update(const std::string& caption, const std::string& label1, const std::string& label2,
+                       Clock::time_point now) {
+  using std::chrono::milliseconds;
+  if (!shown_ || now - start_ < std::chrono::seconds(1)) return;
+  if (drawnWidth_ > 0 && now - drawn_ < milliseconds(100)) return;
+  std::string line = caption + " " + label1 + " " + label2;
+  // Shorter text than last time leaves no remains of it.
+  const std::size_t width = line.size();
+  if (width < drawnWidth_) line += std::string(drawnWidth_ - width, ' ');
+  std::fprintf(stderr, "\r%s", line.c_str());
+  std::fflush(stderr);
+  drawnWidth_ = std::max(width, drawnWidth_);
+  drawn_ = now;
+}
+
+void RunStatus::Finish() {
   if (!shown_ || drawnWidth_ == 0) return;
   std::fprintf(stderr, "\r%s\r", std::string(drawnWidth_, ' ').c_str());
   std::fflush(stderr);

@@ -2,9 +2,11 @@
 // The progress bar of a batch, "[#####.........] 2/3", kept on the last line of a terminal. It is
 // drawn on stderr and erased before anything else is printed, so result lines never share a line
 // with it, and it leaves nothing behind when the batch is done.
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <string>
 
 namespace daljice {
 
@@ -29,6 +31,32 @@ class ProgressBar {
   bool finished_ = false;
   std::size_t drawnWidth_ = 0;  // columns of the bar on screen now
   std::mutex lock_;
+};
+
+// The state of one long run, "Racunanje transformacije... 2000 1999000" (the caption and the two
+// counters), on the last line of a terminal: shown once the run has taken a second, redrawn at
+// most ten times a second, and erased when the run ends, so a run of tens of thousands of points
+// does not look hung while short runs print nothing extra.
+class RunStatus {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // A status that is not shown (stderr is not a terminal) does nothing at all.
+  explicit RunStatus(bool shown, Clock::time_point start = Clock::now());
+  ~RunStatus() { Finish(); }
+  RunStatus(const RunStatus&) = delete;
+  RunStatus& operator=(const RunStatus&) = delete;
+
+  // Called at every event pump of the run with its caption and counters.
+  void Update(const std::string& caption, const std::string& label1, const std::string& label2,
+              Clock::time_point now = Clock::now());
+  // Erases the line for good.
+  void Finish();
+
+ private:
+  bool shown_;
+  Clock::time_point start_, drawn_{};
+  std::size_t drawnWidth_ = 0;
 };
 
 }  // namespace daljice

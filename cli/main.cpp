@@ -216,12 +216,6 @@ void AddDrawingJson(nlohmann::json& result, const daljice::DrawingResult& drawin
   }
 }
 
-std::vector<daljice::OverlayLine> OverlayLinesOf(const daljice::DrawingResult& drawing) {
-  std::vector<daljice::OverlayLine> lines;
-  for (const daljice::DrawnLine& line : drawing.lines) lines.push_back({line.a, line.b});
-  return lines;
-}
-
 std::vector<daljice::OverlayLine> OverlayLinesOf(const daljice::WorkingTables& tables) {
   std::vector<daljice::OverlayLine> lines;
   for (int k = 1; k <= tables.lines.Count(); ++k) {
@@ -282,8 +276,9 @@ void WriteOutputs(const Job& job, const daljice::MemoryWindow& window, const dal
   };
   writePicture(job.markedFile, window.picture);
   if (!job.overlayFile.empty()) {
+    // A drawing's dozens of lines across the picture would hide its strokes: only its segments.
     writePicture(job.overlayFile, drawing != nullptr
-                                      ? daljice::DrawOverlay(original, OverlayLinesOf(*drawing), drawing->refined)
+                                      ? daljice::DrawOverlay(original, {}, drawing->refined)
                                       : daljice::DrawOverlay(original, OverlayLinesOf(tables), window.segments));
   }
   // Results of a run that stopped half-way are not saved: they would pass for complete ones.
@@ -336,6 +331,9 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
   }
   runOptions.maxPairDistance = options.pairDistance;
   const long long darkPixels = daljice::CountDarkerThan(window->picture, kSuggestedDarkness);
+  // A single picture's long run shows its progress; a batch has its bar instead.
+  daljice::RunStatus status(!batch && ::isatty(STDERR_FILENO));
+  window->onPump = [&] { status.Update(window->caption, window->label1, window->label2); };
   std::optional<daljice::DrawingResult> drawing;
   std::optional<std::string> runError;
   if (options.DrawingMode()) {
@@ -348,6 +346,8 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
   } else {
     runError = FailureOf([&] { daljice::RecognitionRun(*window, tables, runOptions); });
   }
+  window->onPump = nullptr;
+  status.Finish();
   if (runError) fail(*runError);
   if (options.timings) outcome.err += TimingsText(WhoOf(job), timings);
   const long long points = drawing ? drawing->points : tables.points.Count();
@@ -592,7 +592,7 @@ int Main(int argc, char** argv) {
                  "Count a pixel as a point when each of its red, green and blue values is at most N "
                  "(0 to 255), for grey, anti-aliased or scanned drawings; auto takes, for each picture, "
                  "the level halfway between its paper (the median pixel) and its ink (the darkest "
-                 "thousandth of its pixels). Default 0: exactly black.")
+                 "thousandth of its pixels), and fainter pixels that join a point. Default 0: exactly black.")
       ->check(CLI::Validator([](std::string& text) { return CheckDarkness(text); }, ""))
       ->type_name("N");
   app.add_flag("--thin", options.points.thin,
@@ -610,10 +610,11 @@ int Main(int argc, char** argv) {
       ->check(CLI::Validator([](std::string& text) { return CheckWholeNumber(text, 0); }, ""))
       ->type_name("N");
   app.add_flag("--refine", options.refine,
-               "Also give each listed segment its ends on its averaged line, clipped to the points that "
-               "support it (JSON \"on_line\"), and the refined segments: those ends, with segments of "
-               "different lines that lie on each other merged into one (JSON \"refined\"); --overlay "
-               "draws the refined segments. The lists and saved files keep the listed ends.");
+               "Also give each listed segment its ends on a line fitted to the points that support it "
+               "(JSON \"on_line\"), and the refined segments: those, cut where their points leave a gap "
+               "of more than 3 pixels, with segments of different lines that lie on each other merged "
+               "into one (JSON \"refined\"); --overlay draws the refined segments only. The lists and saved "
+               "files keep the listed ends.");
   app.add_flag("--drawing", options.drawing, DrawingHelp());
   app.add_flag("--exact", options.exact,
                "Compute every pair with the plain extended-precision transform instead of the fast "

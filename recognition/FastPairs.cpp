@@ -50,7 +50,7 @@ struct ThreadCounts {
 // Counts the pairs of the first points first..last - 1 (0-based) into `table`. xs and ys hold the
 // points' coordinates, padded by kWidestGroup copies of the last.
 void CountRange(const DirectionTables& t, IndexFunction kernel, const Point* points, const double* xs,
-                const double* ys, int n, int first, int last, FrequencyTable& table, ThreadCounts& out) {
+                const double* ys, int n, int first, int last, CountingTable& table, ThreadCounts& out) {
   const int reach = table.Reach();
   std::int32_t* base = table.Row(0);
   alignas(64) std::int32_t index[kChunk + kWidestGroup];
@@ -70,7 +70,7 @@ void CountRange(const DirectionTables& t, IndexFunction kernel, const Point* poi
           out.inReach = false;
           continue;
         }
-        const auto at = static_cast<std::int32_t>(FrequencyTable::FlatIndex(cell.offset + reach, cell.inclination));
+        const auto at = static_cast<std::int32_t>(CountingTable::FlatIndex(cell.offset + reach, cell.inclination));
         ++base[at];
         out.span.lowest = std::min(out.span.lowest, at);
         out.span.highest = std::max(out.span.highest, at);
@@ -79,14 +79,14 @@ void CountRange(const DirectionTables& t, IndexFunction kernel, const Point* poi
   }
 }
 
-// Counts the pairs of first points taken a block at a time from `next` until none is left.
+// Counts the pairs of first points taken a block at a time from `next` until `end` is reached.
 void CountBlocks(const DirectionTables& t, IndexFunction kernel, const Point* points, const double* xs,
-                 const double* ys, int n, std::atomic<int>& next, FrequencyTable& table, ThreadCounts& out) {
+                 const double* ys, int n, std::atomic<int>& next, int end, CountingTable& table, ThreadCounts& out) {
   try {
     for (;;) {
       const int first = next.fetch_add(kBlock, std::memory_order_relaxed);
-      if (first >= n - 1) break;
-      CountRange(t, kernel, points, xs, ys, n, first, std::min(first + kBlock, n - 1), table, out);
+      if (first >= end) break;
+      CountRange(t, kernel, points, xs, ys, n, first, std::min(first + kBlock, end), table, out);
     }
   } catch (...) {
     out.failure = std::current_exception();
@@ -191,65 +191,90 @@ struct PairCounter::Pool {
   bool stop = false;
 };
 
-PairCounter::PairCounter(int threads) {
+PairCounter::PairCounter(int threads, long long roundPairs) : roundPairs_(std::clamp<long long>(roundPairs, 1, INT32_MAX)) {
   if (threads <= 0) {
     // More than eight threads would gain little on 2 million pairs and cost a table each.
     threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   }
   pool_ = std::make_unique<Pool>(threads - 1);
-  spares_.resize(static_cast<std::size_t>(threads - 1));
-  xs_.resize(static_cast<std::size_t>(kMaxPoints + kWidestGroup));
-  ys_.resize(static_cast<std::size_t>(kMaxPoints + kWidestGroup));
+  tables_.resize(static_cast<std::size_t>(threads));
 }
 
 PairCounter::~PairCounter() = default;
 
 int PairCounter::Threads() const { return pool_->helpers + 1; }
 
+namespace {
+
+// The first point after `first` at which the pairs of the first points first..end - 1 would pass
+// `limit` (at least first + 1).
+int EndOfRound(int first, int n, long long limit) {
+  long long pairs = 0;
+  int end = first;
+  while (end < n - 1 && (end == first || pairs + (n - 1 - end) <= limit)) pairs += n - 1 - end++;
+  return end;
+}
+
+}  // namespace
+
 PairCountResult PairCounter::Count(const Point* points, int n, PairKernel kernel, FrequencyTable& counts,
-                                   std::int32_t totals[kInclinations]) {
+                                   std::int64_t totals[kInclinations]) {
+  const PairCountResult result = CountFirstPoints(points, n, 0, n - 1, kernel, counts);
   std::fill(totals, totals + kInclinations, 0);
+  counts.SumColumns(totals);
+  return result;
+}
+
+PairCountResult PairCounter::CountFirstPoints(const Point* points, int n, int first, int last, PairKernel kernel,
+                                              FrequencyTable& counts) {
   PairCountResult result;
-  if (n < 2) return result;
+  last = std::min(last, n - 1);
+  if (n < 2 || first >= last) return result;
   const DirectionTables& t = Directions();  // built before any thread reads it
   const IndexFunction index = pair_kernels::KernelFunction(kernel);
   if (static_cast<std::size_t>(n) + kWidestGroup > xs_.size()) {
     xs_.resize(static_cast<std::size_t>(n) + kWidestGroup), ys_.resize(static_cast<std::size_t>(n) + kWidestGroup);
   }
   // The padding repeats the last point: lanes read beyond a list then still pair distinct points in
-  // scan order, whose r lies within 0..1 and so indexes the bins.
-  for (int i = 0; i < n + kWidestGroup; ++i) {
+  // scan order, whose r lies within 0..1 and so indexes the bins. Only the second points of the
+  // slice are needed.
+  for (int i = first + 1; i < n + kWidestGroup; ++i) {
     const Point& p = points[std::min(i, n - 1)];
     xs_[static_cast<std::size_t>(i)] = p.x, ys_[static_cast<std::size_t>(i)] = p.y;
   }
   const int threads = n >= kThreadedPoints ? Threads() : 1;
-  for (int k = 1; k < threads; ++k) {
-    FrequencyTable& spare = spares_[static_cast<std::size_t>(k) - 1];
-    if (spare.Reach() != counts.Reach()) spare.Prepare(counts.Reach());
-  }
-  std::vector<ThreadCounts> parts(static_cast<std::size_t>(threads));
-  std::atomic<int> next{0};
-  const std::function<void(int)> job = [&](int k) {
-    FrequencyTable& table = k == 0 ? counts : spares_[static_cast<std::size_t>(k) - 1];
-    CountBlocks(t, index, points, xs_.data(), ys_.data(), n, next, table, parts[static_cast<std::size_t>(k)]);
-  };
-  if (threads == 1) {
-    job(0);
-  } else {
-    pool_->Run(job);
-  }
   for (int k = 0; k < threads; ++k) {
-    const ThreadCounts& part = parts[static_cast<std::size_t>(k)];
-    FrequencyTable& table = k == 0 ? counts : spares_[static_cast<std::size_t>(k) - 1];
-    if (part.span.highest >= 0) table.MarkDirtyRows(part.span.lowest / kInclinations, part.span.highest / kInclinations);
+    CountingTable& table = tables_[static_cast<std::size_t>(k)];
+    if (table.Reach() != counts.Reach()) table.Prepare(counts.Reach());
   }
-  // Every pair counted went to one cell, so an inclination's total is its column's sum.
-  std::int64_t sums[kInclinations] = {};
-  counts.AbsorbAndSumColumns(std::span<FrequencyTable>(spares_.data(), static_cast<std::size_t>(threads - 1)), sums);
+  const std::span<CountingTable> used(tables_.data(), static_cast<std::size_t>(threads));
+  std::vector<ThreadCounts> parts(static_cast<std::size_t>(threads));
+  // Rounds of first points whose pairs fit a thread's counters, each carried into `counts`.
+  long long pairs = 0;
+  for (int from = first; from < last;) {
+    const int end = std::min(EndOfRound(from, n, roundPairs_), last);
+    for (int i = from; i < end; ++i) pairs += n - 1 - i;
+    std::atomic<int> next{from};
+    const std::function<void(int)> job = [&](int k) {
+      CountBlocks(t, index, points, xs_.data(), ys_.data(), n, next, end, used[static_cast<std::size_t>(k)],
+                  parts[static_cast<std::size_t>(k)]);
+    };
+    if (threads == 1) {
+      job(0);
+    } else {
+      pool_->Run(job);
+    }
+    for (int k = 0; k < threads; ++k) {
+      ThreadCounts& part = parts[static_cast<std::size_t>(k)];
+      if (part.span.highest >= 0) used[static_cast<std::size_t>(k)].MarkDirtyRows(part.span.lowest / kInclinations, part.span.highest / kInclinations);
+      part.span = IndexSpan{};
+    }
+    counts.Absorb(used);
+    from = end;
+  }
   for (const ThreadCounts& part : parts) {
     if (part.failure) std::rethrow_exception(part.failure);
   }
-  for (int g = 0; g < kInclinations; ++g) totals[g] = static_cast<std::int32_t>(sums[g]);
   long long scalar = 0;
   for (const ThreadCounts& part : parts) {
     result.inReach = result.inReach && part.inReach;
@@ -257,7 +282,7 @@ PairCountResult PairCounter::Count(const Point* points, int n, PairKernel kernel
     scalar += part.scalarPairs;
   }
   result.familyPairs = scalar - result.exactPairs;
-  result.kernelPairs = static_cast<long long>(n) * (n - 1) / 2 - scalar;
+  result.kernelPairs = pairs - scalar;
   return result;
 }
 

@@ -62,8 +62,10 @@ struct PairCountResult {
 // do not depend on the number of threads or on which thread took which first points.
 class PairCounter {
  public:
-  // threads = 0: one per core, at most eight.
-  explicit PairCounter(int threads = 0);
+  // threads = 0: one per core, at most eight. The first points are counted in rounds of at most
+  // `roundPairs` pairs, each carried into the 64-bit table before the next; the default keeps a
+  // thread's 32-bit counters from overflowing, a smaller one serves tests of the carry.
+  explicit PairCounter(int threads = 0, long long roundPairs = INT32_MAX);
   ~PairCounter();
   PairCounter(const PairCounter&) = delete;
   PairCounter& operator=(const PairCounter&) = delete;
@@ -74,12 +76,18 @@ class PairCounter {
   // covering every offset) and sets totals[g] to the pairs of inclination g. Lists shorter than
   // kThreadedPoints stay on the calling thread. `kernel` must be resolved (ResolveKernel).
   PairCountResult Count(const Point* points, int n, PairKernel kernel, FrequencyTable& counts,
-                        std::int32_t totals[kInclinations]);
+                        std::int64_t totals[kInclinations]);
+  // Adds to `counts` the pairs (points[i], points[j]) with first <= i < last and i < j < n: the
+  // same counts, taken a slice of first points at a time, so a caller can do other work between
+  // slices. The result's kernelPairs counts the slice's pairs.
+  PairCountResult CountFirstPoints(const Point* points, int n, int first, int last, PairKernel kernel,
+                                   FrequencyTable& counts);
 
  private:
   struct Pool;
   std::unique_ptr<Pool> pool_;
-  std::vector<FrequencyTable> spares_;  // one per thread beyond the first, zero between uses
+  long long roundPairs_;
+  std::vector<CountingTable> tables_;  // one per thread, zero between uses
   std::vector<double> xs_, ys_;         // the coordinates, padded for the vector kernels
 };
 

@@ -77,8 +77,7 @@ void FormNearPairs(RunContext& run) {
   }
   PictureSurface& surface = run.window.Surface();
   for (const Point& p : points) surface.SetPixel(p.x, p.y, kPointYellow);
-  // More pairs than PairTable holds stop the run with its message, as the full stage would.
-  tables.pairs.SetCount(static_cast<int>(std::min<std::size_t>(cells.size(), INT32_MAX)));
+  tables.pairs.SetCount(static_cast<long long>(cells.size()));
   run.ShowLabel2(tables.pairs.Count());
   run.window.PumpEvents();
 }

@@ -39,6 +39,9 @@ struct RunOptions {
   // processor has. A kernel the processor lacks stops the run with a daljice::Error.
   PairKernel kernel = PairKernel::Automatic;
   StageTimings* timings = nullptr;  // filled, stage by stage, when given
+  // Pairs the fast path counts ahead of its visible steps (at least 1); the default keeps the
+  // pumps about 50 ms apart at most, tests take a few to cross slices on small pictures.
+  long long pairsPerSlice = kPairsPerSlice;
   // Which pixels are points. Any other rule than the default is applied to the picture as the
   // scan begins (ApplyPointRule), so the stages see its points as black pixels.
   PointRule points;

@@ -76,8 +76,8 @@ int ReadIntSetting(std::string_view text) {
   return static_cast<int>(value);
 }
 
-std::string IntText(int value) {
-  char buffer[16];
+std::string IntText(long long value) {
+  char buffer[24];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
 }

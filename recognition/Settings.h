@@ -45,6 +45,6 @@ const SettingInfo& InfoOf(Setting setting);
 int ReadIntSetting(std::string_view text);
 
 // Decimal text of a whole number: no leading blanks or zeros, "-" when negative.
-std::string IntText(int value);
+std::string IntText(long long value);
 
 }  // namespace daljice

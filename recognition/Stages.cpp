@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
+#include <utility>
 
 #include "recognition/FastPairs.h"
 #include "recognition/NearPairs.h"
@@ -22,14 +24,14 @@ constexpr int kStepsPerPump = 100;   // the tracing, after every 100th step
 
 int RunContext::ReadSetting(Setting setting) { return ReadIntSetting(window.FieldText(setting)); }
 
-void RunContext::ShowLabel1(int count) {
+void RunContext::ShowLabel1(long long count) {
   if (label1Known_ && label1_ == count) return;
   label1Known_ = true;
   label1_ = count;
   window.SetLabel1(IntText(count));
 }
 
-void RunContext::ShowLabel2(int count) {
+void RunContext::ShowLabel2(long long count) {
   if (label2Known_ && label2_ == count) return;
   label2Known_ = true;
   label2_ = count;
@@ -106,10 +108,33 @@ void CollectPoints(RunContext& run) {
 
 namespace {
 
-// Appends a real record to PairTable, keeping the virtual records of a fast stage behind it.
+// The 0-based points of the k-th pair (from 1) of the plain loop over n points: first point i has
+// n - 1 - i pairs.
+std::pair<long long, long long> PairNumber(long long n, long long k) {
+  long long first = 0, before = 0;
+  while (before + (n - 1 - first) < k) before += n - 1 - first++;
+  return {first, first + 1 + (k - before - 1)};
+}
+
+// The record a virtual record k stands for: the k-th pair of the fast stage's point list.
+PairRecord VirtualRecord(const DeferredPairs& deferred, long long k) {
+  const auto [first, second] = PairNumber(static_cast<long long>(deferred.points.size()), k);
+  return TransformPair(deferred.points[static_cast<std::size_t>(first)], deferred.points[static_cast<std::size_t>(second)]);
+}
+
+// Appends a real record to PairTable, keeping the virtual records of a fast stage behind it. When
+// virtual records lie below the new one (a run inside a pump stopped before forming pairs of its
+// own), they become real first, so that the kept records stay contiguous.
 void AppendRecord(WorkingTables& tables, const PairRecord& record) {
+  DeferredPairs& deferred = tables.deferred;
+  const long long k = tables.pairs.Count() + 1;
+  if (k > deferred.firstVirtual) {
+    const long long count = tables.pairs.Count();
+    tables.pairs.SetCount(deferred.firstVirtual - 1);
+    for (long long j = deferred.firstVirtual; j <= count; ++j) tables.pairs.Append(VirtualRecord(deferred, j));
+  }
   tables.pairs.Append(record);
-  if (tables.pairs.Count() >= tables.deferred.firstVirtual) tables.deferred.firstVirtual = tables.pairs.Count() + 1;
+  if (k >= deferred.firstVirtual) deferred.firstVirtual = k + 1;
 }
 
 void AppendPairsOf(RunContext& run, int a, int n) {
@@ -129,9 +154,19 @@ void FormPairsExactly(RunContext& run, PictureSurface& surface, int from, int n)
   }
 }
 
-// The fast stage: counts every pair's cell for the frequency stage, then takes each first point's
-// visible steps in the plain order. Returns false, before any visible step, when the points lie
-// beyond the fast path's limit or an offset falls outside the table; the plain loop then runs.
+// The end of the slice of first points (0-based) that starts at `first`: at least one point, and
+// as many more as keep its pairs within `limit`.
+int SliceEnd(int first, int n, long long limit) {
+  long long pairs = n - 1 - first;
+  int end = first + 1;
+  while (end < n - 1 && pairs + (n - 1 - end) <= limit) pairs += n - 1 - end++;
+  return end;
+}
+
+// The fast stage: counts the pairs' cells for the frequency stage, a slice of first points ahead of
+// their visible steps, which follow in the plain order. Returns false, before any visible step,
+// when the points lie beyond the fast path's limit or an offset falls outside the table; the plain
+// loop then runs.
 //
 // Counting ahead is invisible: at each pump the picture holds the same marks, the labels the same
 // texts, and PairTable the same count as after the plain loop's steps. Only a run started inside a
@@ -145,17 +180,26 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
   if (n < 2 || !FastPairsCover(&points[1], n)) return false;
   const PairKernel kernel = ResolveKernel(run.pairKernel);
   deferred.counts.Prepare(tables.frequency.Reach());
-  const PairCountResult counted = deferred.counter->Count(&points[1], n, kernel, deferred.counts, deferred.totals);
-  if (!counted.inReach) return false;
-  deferred.kernelPairs = counted.kernelPairs;
-  deferred.familyPairs = counted.familyPairs;
-  deferred.exactPairs = counted.exactPairs;
-  std::copy(&points[1], &points[1] + n, deferred.points.get());
-  deferred.pointCount = n;
+  deferred.points.assign(&points[1], &points[1] + n);
+  deferred.kernelPairs = deferred.familyPairs = deferred.exactPairs = 0;
+  int counted = 0;  // first points counted, 0-based
+  const auto countSlice = [&] {
+    const int end = SliceEnd(counted, n, run.pairsPerSlice);
+    const PairCountResult slice =
+        deferred.counter->CountFirstPoints(deferred.points.data(), n, counted, end, kernel, deferred.counts);
+    deferred.kernelPairs += slice.kernelPairs;
+    deferred.familyPairs += slice.familyPairs;
+    deferred.exactPairs += slice.exactPairs;
+    counted = end;
+    return slice.inReach;
+  };
+  if (!countSlice()) return false;
   deferred.firstVirtual = 1;
 
-  int formed = 0;
+  long long formed = 0;
   for (int a = 1; a <= n - 1; ++a) {
+    // Cannot fail: the first slice's offsets were in reach, and the reach covers every offset.
+    if (a - 1 == counted && !countSlice()) throw Error("Offset outside the frequency table");
     surface.SetPixel(points[a].x, points[a].y, kPointYellow);
     tables.pairs.SetCount(formed);
     run.ShowLabel2(formed);
@@ -170,6 +214,8 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
     formed += n - a;
   }
   tables.pairs.SetCount(formed);
+  std::fill(std::begin(deferred.totals), std::end(deferred.totals), 0);
+  deferred.counts.SumColumns(deferred.totals);
   deferred.countsReady = true;
   deferred.generation = stamp;
   deferred.pairCount = formed;
@@ -182,18 +228,14 @@ class RecordCells {
  public:
   explicit RecordCells(const WorkingTables& tables) : tables_(tables) {}
 
-  Cell At(int k) {
+  Cell At(long long k) {
     if (k < tables_.deferred.firstVirtual) return CellOf(tables_.pairs[k]);
     const DeferredPairs& deferred = tables_.deferred;
-    const int n = deferred.pointCount;
+    const auto n = static_cast<long long>(deferred.points.size());
     if (k == index_ + 1 && index_ > 0) {
       if (++second_ == n) second_ = ++first_ + 1;
     } else {
-      // Find the k-th pair from the start: first point i (0-based) has n - 1 - i pairs.
-      first_ = 0;
-      int before = 0;
-      while (before + (n - 1 - first_) < k) before += n - 1 - first_++;
-      second_ = first_ + 1 + (k - before - 1);
+      std::tie(first_, second_) = PairNumber(n, k);
     }
     index_ = k;
     Cell cell;
@@ -204,7 +246,7 @@ class RecordCells {
 
  private:
   const WorkingTables& tables_;
-  int index_ = 0, first_ = 0, second_ = 0;
+  long long index_ = 0, first_ = 0, second_ = 0;
 };
 
 }  // namespace
@@ -220,6 +262,11 @@ void BuildPairs(RunContext& run) {
     return;
   }
   if (run.pairPath == PairPath::Fast && FormPairsFast(run, surface, stamp, n)) return;
+  const long long pairs = static_cast<long long>(n) * (n - 1) / 2;
+  if (pairs > PairTable::kMaxKept) {
+    throw Error("Too many pairs for the exact transform (" + IntText(pairs) + " pairs of " + IntText(n) +
+                " points; it keeps at most " + IntText(PairTable::kMaxKept) + ")");
+  }
   FormPairsExactly(run, surface, 1, n);
 }
 
@@ -229,10 +276,10 @@ void BuildPairs(RunContext& run) {
 namespace {
 
 // The plain counting loop over the records from..m.
-void CountRecords(RunContext& run, int from, int m) {
+void CountRecords(RunContext& run, long long from, long long m) {
   auto& tables = run.tables;
   RecordCells records(tables);
-  for (int k = from; k <= m; ++k) {
+  for (long long k = from; k <= m; ++k) {
     const Cell cell = records.At(k);
     if (!tables.frequency.HoldsOffset(cell.offset)) {
       // Cannot happen: the reach covers every offset the picture allows. Refuse rather than write
@@ -250,12 +297,12 @@ void CountRecords(RunContext& run, int from, int m) {
 
 // The counts prepared by the fast pair stage stand for all m pairs; a pump at pair k that stops the
 // run must leave only the first k counted, as the plain loop would.
-void KeepOnlyCountedBefore(RunContext& run, int k) {
+void KeepOnlyCountedBefore(RunContext& run, long long k) {
   auto& tables = run.tables;
   for (int g = 0; g < kInclinations; ++g) tables.angleTotals[g] -= tables.deferred.totals[g];
   tables.frequency.Clear();
   RecordCells records(tables);
-  for (int j = 1; j <= k; ++j) {
+  for (long long j = 1; j <= k; ++j) {
     const Cell cell = records.At(j);
     ++tables.frequency.At(cell.offset, cell.inclination);
     ++tables.angleTotals[cell.inclination];
@@ -271,7 +318,7 @@ void BuildFrequency(RunContext& run) {
   // The near pairs were counted into the table by the pair stage itself.
   if (run.maxPairDistance > 0) return;
   tables.frequency.Clear();
-  const int m = tables.pairs.Count();
+  const long long m = tables.pairs.Count();
   DeferredPairs& deferred = tables.deferred;
   const bool prepared = deferred.countsReady && deferred.generation == previous && deferred.pairCount == m &&
                         deferred.counts.Reach() == tables.frequency.Reach();
@@ -283,7 +330,7 @@ void BuildFrequency(RunContext& run) {
   // The frequency table is zero; the prepared counts are what the loop would add to it.
   tables.frequency.Swap(deferred.counts);
   for (int g = 0; g < kInclinations; ++g) tables.angleTotals[g] += deferred.totals[g];
-  for (int k = kPairsPerPump; k <= m; k += kPairsPerPump) {
+  for (long long k = kPairsPerPump; k <= m; k += kPairsPerPump) {
     try {
       run.window.PumpEvents();
     } catch (...) {
@@ -337,12 +384,70 @@ std::string CoefficientText(const Line& line) {
 
 }  // namespace
 
+namespace {
+
+// Where each inclination's candidates lie in a list sorted by inclination, then offset (as
+// SelectPeaks leaves it): the candidates a seed can take are then found by inclination and by a
+// binary search of offsets, instead of by a walk over every later candidate, which made a list of
+// hundreds of thousands of candidates (a factor at or below 0) a matter of hours.
+class CandidateIndex {
+ public:
+  // Returns false, leaving the index unusable, when the list is not sorted.
+  bool Build(const List<Cell>& candidates) {
+    std::fill(std::begin(begin_), std::end(begin_), 0);
+    std::fill(std::begin(end_), std::end(end_), 0);
+    for (int c = 1; c <= candidates.Count(); ++c) {
+      const Cell cell = candidates[c];
+      if (cell.inclination < 0 || cell.inclination >= kInclinations) return false;
+      if (c > 1) {
+        const Cell before = candidates[c - 1];
+        if (before.inclination > cell.inclination ||
+            (before.inclination == cell.inclination && before.offset >= cell.offset)) {
+          return false;
+        }
+      }
+      if (end_[cell.inclination] == 0) begin_[cell.inclination] = c;
+      end_[cell.inclination] = c + 1;
+    }
+    return true;
+  }
+
+  // Calls take(d) for every d > c, in ascending order, whose candidate lies within the tolerances
+  // of candidate c, merged ones included.
+  template <typename Take>
+  void ForEachWithin(const List<Cell>& candidates, int c, long long angleTolerance, long long offsetTolerance,
+                     Take take) const {
+    if (angleTolerance < 0 || offsetTolerance < 0) return;
+    const Cell seed = candidates[c];
+    const long long lastInclination = std::min<long long>(seed.inclination + angleTolerance, kInclinations - 1);
+    for (int g = seed.inclination; g <= lastInclination; ++g) {
+      int from = std::max(begin_[g], c + 1);
+      int to = end_[g];
+      if (from >= to) continue;
+      // Offsets ascend within an inclination: the first at or above seed - tolerance.
+      int low = from, high = to;
+      while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (candidates[mid].offset < seed.offset - offsetTolerance) low = mid + 1; else high = mid;
+      }
+      for (int d = low; d < to && candidates[d].offset <= seed.offset + offsetTolerance; ++d) take(d);
+    }
+  }
+
+ private:
+  int begin_[kInclinations], end_[kInclinations];  // candidates begin_[g]..end_[g] - 1; none when end_ is 0
+};
+
+}  // namespace
+
 void GroupCandidates(RunContext& run) {
   ++run.tables.generation;
   auto& candidates = run.tables.candidates;
   auto& lines = run.tables.lines;
   lines.Clear();
   const int count = candidates.Count();
+  CandidateIndex index;
+  const bool indexed = index.Build(candidates);
   for (int c = 1; c <= count; ++c) {
     if (candidates[c].inclination == kMerged) continue;
     const long long angleTolerance = run.ReadSetting(Setting::AngleTolerance);
@@ -350,11 +455,11 @@ void GroupCandidates(RunContext& run) {
     const Cell seed = candidates[c];
     long long sumA = seed.inclination;
     long long sumB = seed.offset;
-    int members = 1;
+    long long members = 1;
     long long votes = run.tables.frequency.At(seed.offset, seed.inclination);
-    for (int d = c + 1; d <= count; ++d) {
+    const auto take = [&](int d) {
       Cell& other = candidates[d];
-      if (other.inclination == kMerged) continue;
+      if (other.inclination == kMerged) return;
       if (std::llabs(static_cast<long long>(other.inclination) - seed.inclination) <= angleTolerance &&
           std::llabs(static_cast<long long>(other.offset) - seed.offset) <= offsetTolerance) {
         ++members;
@@ -363,6 +468,11 @@ void GroupCandidates(RunContext& run) {
         votes += run.tables.frequency.At(other.offset, other.inclination);
         other.inclination = kMerged;
       }
+    };
+    if (indexed) {
+      index.ForEachWithin(candidates, c, angleTolerance, offsetTolerance, take);
+    } else {
+      for (int d = c + 1; d <= count; ++d) take(d);
     }
     lines.Append({Real6::Store(static_cast<Extended>(sumA) / members),
                   Real6::Store(static_cast<Extended>(sumB) / members), votes});

@@ -19,6 +19,10 @@ namespace daljice {
 //    within kFastCoordinateLimit, and never by a run started inside another run's event pump.
 enum class PairPath { Exact, Fast };
 
+// Pairs the fast path counts ahead of its visible steps at a time: about 50 ms of counting, so the
+// pumps of a list of tens of thousands of points (a billion pairs and more) keep coming.
+inline constexpr long long kPairsPerSlice = 1 << 24;
+
 // What the stages of one run share: the front end, the tables, and the counters' last texts.
 class RunContext {
  public:
@@ -31,15 +35,16 @@ class RunContext {
   // 0: every pair is counted. Otherwise only pairs at most this many pixels apart, by
   // FormNearPairs (NearPairs.h); the frequency stage then finds its counts made.
   int maxPairDistance = 0;
+  long long pairsPerSlice = kPairsPerSlice;        // see BuildPairs
 
   int ReadSetting(Setting setting);
   // Set Label1 / Label2 to the decimal text of a count, calling the front end only on a change.
-  void ShowLabel1(int count);
-  void ShowLabel2(int count);
+  void ShowLabel1(long long count);
+  void ShowLabel2(long long count);
 
  private:
   bool label1Known_ = false, label2Known_ = false;
-  int label1_ = 0, label2_ = 0;
+  long long label1_ = 0, label2_ = 0;
 };
 
 // Scans every pixel row by row, left to right; paints each red; collects the black ones into the
@@ -47,10 +52,12 @@ class RunContext {
 void CollectPoints(RunContext& run);
 
 // Forms every pair of collected points in the pair table. Paints each first point yellow (the last
-// point never is one), shows in Label2 the pairs formed before it, and pumps events.
-// With PairPath::Fast the cells of all pairs are counted first, for the frequency stage, and the
-// per-point steps (paint, label, pump) follow in the same order as the plain loop gives them;
-// nothing of the tables that a front end can observe differs at any pump.
+// point never is one), shows in Label2 the pairs formed before it, and pumps events. The exact path
+// refuses, before it starts, a list whose records PairTable could not keep (PairTable::kMaxKept).
+// With PairPath::Fast the cells of the pairs are counted for the frequency stage a slice of first
+// points (about pairsPerSlice pairs) ahead of their per-point steps (paint, label, pump), which
+// follow in the same order as the plain loop gives them; nothing of the tables that a front end
+// can observe differs at any pump.
 void BuildPairs(RunContext& run);
 
 // Counts the pairs by cell; pumps events and shows the count in Label1 every 1000 pairs. After a

@@ -7,68 +7,89 @@
 
 namespace daljice {
 
-FrequencyTable::FrequencyTable()
+template <typename Counter>
+BasicFrequencyTable<Counter>::BasicFrequencyTable()
     : cells_(static_cast<std::size_t>(2 * kMinOffsetReach + 1) * kInclinations, 0) {}
 
-void FrequencyTable::Prepare(long long reach) {
+template <typename Counter>
+void BasicFrequencyTable<Counter>::Prepare(long long reach) {
   reach = std::max<long long>(reach, kMinOffsetReach);
-  constexpr long long kMaxBytes = 1LL << 30;
+  constexpr long long kMaxBytes = 1LL << 31;
   const long long cells = (2 * reach + 1) * kInclinations;
-  if (cells * static_cast<long long>(sizeof(std::int32_t)) > kMaxBytes) {
+  if (cells * static_cast<long long>(sizeof(Counter)) > kMaxBytes) {
     throw Error("Picture too large for the frequency table (width + height above " +
-                std::to_string(kMaxBytes / 4 / kInclinations / 2) + ")");
+                std::to_string(kMaxBytes / static_cast<long long>(sizeof(Counter)) / kInclinations / 2) + ")");
   }
   if (static_cast<std::size_t>(cells) > cells_.size()) cells_.resize(static_cast<std::size_t>(cells));
   reach_ = static_cast<int>(reach);
   Clear();
 }
 
-void FrequencyTable::Clear() {
+template <typename Counter>
+void BasicFrequencyTable<Counter>::Clear() {
   // Outside the dirty span every counter is already 0, whatever the reach was when it was written.
   if (dirtyBegin_ < dirtyEnd_) std::fill(cells_.begin() + dirtyBegin_, cells_.begin() + dirtyEnd_, 0);
   dirtyBegin_ = SIZE_MAX;
   dirtyEnd_ = 0;
 }
 
-void FrequencyTable::AbsorbAndSumColumns(std::span<FrequencyTable> others, std::int64_t sums[]) {
-  for (FrequencyTable& other : others) {
+template <typename Counter>
+void BasicFrequencyTable<Counter>::Absorb(std::span<CountingTable> others) {
+  for (CountingTable& other : others) {
     if (other.reach_ != reach_) throw Error("Frequency tables of different reach");
-    if (other.dirtyBegin_ < other.dirtyEnd_) MarkDirtySpan(other.dirtyBegin_, other.dirtyEnd_);
+    if (other.dirtyBegin_ >= other.dirtyEnd_) continue;
+    MarkDirtySpan(other.dirtyBegin_, other.dirtyEnd_);
+    // Outside its dirty span every counter of `other` is 0, so whole rows around it can be read.
+    const std::size_t begin = other.dirtyBegin_ / kInclinations * kInclinations;
+    const std::size_t end = (other.dirtyEnd_ + kInclinations - 1) / kInclinations * kInclinations;
+    Counter* cells = cells_.data();
+    std::int32_t* theirs = other.cells_.data();
+    for (std::size_t i = begin; i < end; ++i) cells[i] += theirs[i], theirs[i] = 0;
+    other.dirtyBegin_ = SIZE_MAX, other.dirtyEnd_ = 0;
   }
-  if (dirtyBegin_ < dirtyEnd_) {
-    // Outside the dirty spans every counter is 0, so whole rows around them can be read.
-    const std::size_t firstRow = dirtyBegin_ / kInclinations;
-    const std::size_t endRow = (dirtyEnd_ + kInclinations - 1) / kInclinations;
-    for (std::size_t row = firstRow; row < endRow; ++row) {
-      std::int32_t* cells = cells_.data() + row * kInclinations;
-      for (FrequencyTable& other : others) {
-        if (row * kInclinations + kInclinations <= other.dirtyBegin_ || row * kInclinations >= other.dirtyEnd_) continue;
-        std::int32_t* theirs = other.cells_.data() + row * kInclinations;
-        for (int g = 0; g < kInclinations; ++g) cells[g] += theirs[g], theirs[g] = 0;
-      }
-      for (int g = 0; g < kInclinations; ++g) sums[g] += cells[g];
-    }
-  }
-  for (FrequencyTable& other : others) other.dirtyBegin_ = SIZE_MAX, other.dirtyEnd_ = 0;
 }
 
-void FrequencyTable::Swap(FrequencyTable& other) {
+template <typename Counter>
+void BasicFrequencyTable<Counter>::SumColumns(std::int64_t sums[]) const {
+  if (dirtyBegin_ >= dirtyEnd_) return;
+  const std::size_t firstRow = dirtyBegin_ / kInclinations;
+  const std::size_t endRow = (dirtyEnd_ + kInclinations - 1) / kInclinations;
+  for (std::size_t row = firstRow; row < endRow; ++row) {
+    const Counter* cells = cells_.data() + row * kInclinations;
+    for (int g = 0; g < kInclinations; ++g) sums[g] += cells[g];
+  }
+}
+
+template <typename Counter>
+void BasicFrequencyTable<Counter>::Swap(BasicFrequencyTable& other) {
   if (other.reach_ != reach_) throw Error("Frequency tables of different reach");
   cells_.swap(other.cells_);
   std::swap(dirtyBegin_, other.dirtyBegin_);
   std::swap(dirtyEnd_, other.dirtyEnd_);
 }
 
-DeferredPairs::DeferredPairs()
-    : points(std::make_unique<Point[]>(kMaxPoints)), counter(std::make_unique<PairCounter>()) {}
+template class BasicFrequencyTable<std::int64_t>;
+template class BasicFrequencyTable<std::int32_t>;
+
+void PairTable::Append(const PairRecord& record) {
+  if (count_ < Kept()) {
+    records_[static_cast<std::size_t>(count_)] = record;
+  } else {
+    if (count_ > Kept()) throw Error("Pair record " + std::to_string(count_ + 1) + " would leave a gap");
+    if (Kept() == kMaxKept) throw Error("Too many pairs to keep (more than " + std::to_string(kMaxKept) + ")");
+    records_.push_back(record);
+  }
+  ++count_;
+}
+
+DeferredPairs::DeferredPairs() : counter(std::make_unique<PairCounter>()) {}
 
 DeferredPairs::~DeferredPairs() = default;
 
 WorkingTables::WorkingTables()
-    : points(kMaxPoints, "Too many points (more than " + std::to_string(kMaxPoints) + " black pixels)"),
-      pairs(kMaxPairs, "Too many pairs (more than " + std::to_string(kMaxPairs) + ")"),
-      selectedAngles(kInclinations, "Too many inclinations (more than 181)"),
-      candidates(kMaxCandidates, "Too many candidates (more than " + std::to_string(kMaxCandidates) + ")"),
-      lines(kMaxLines, "Too many lines (more than " + std::to_string(kMaxLines) + ")") {}
+    : points("Too many points (more than 2147483647)"),
+      selectedAngles("Too many inclinations"),
+      candidates("Too many candidates (more than 2147483647)"),
+      lines("Too many lines (more than 2147483647)") {}
 
 }  // namespace daljice

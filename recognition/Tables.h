@@ -1,8 +1,9 @@
 #pragma once
-// The working tables that the stages of a run pass their results through. They are allocated once
-// (WorkingTables lives as long as its front end), reused by every run, and never grow while a run
-// is under way. Lists are indexed from 1, as their counts are; a write past a capacity is refused
-// with a daljice::Error naming the limit, keeping what was stored before.
+// The working tables that the stages of a run pass their results through. WorkingTables lives as
+// long as its front end and is reused by every run; its lists grow to what a run needs and keep
+// their storage for the next. Lists are indexed from 1, as their counts are. The one limit that a
+// picture can reach is the exact pair stage's (PairTable::kMaxKept); it is refused with a
+// daljice::Error before the stage starts.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,34 +16,33 @@
 
 namespace daljice {
 
-// A list of fixed capacity, indexed 1..Count().
+// A list indexed 1..Count() that grows as items are appended. Its storage never shrinks: Clear()
+// only resets the count, so the items beyond the count keep what was stored there, as a fixed
+// table's would; a run started inside an event pump may therefore shorten or refill a list while
+// the run around it still reads it by index. Nobody keeps a reference into a list across a pump
+// (an append may move the storage).
 template <typename T>
-class FixedList {
+class List {
  public:
-  FixedList(int capacity, std::string overflowMessage)
-      : items_(std::make_unique_for_overwrite<T[]>(static_cast<std::size_t>(capacity))),
-        capacity_(capacity), overflowMessage_(std::move(overflowMessage)) {}
+  explicit List(std::string overflowMessage) : overflowMessage_(std::move(overflowMessage)) {}
 
   int Count() const { return count_; }
-  int Capacity() const { return capacity_; }
   const T& operator[](int i) const { return items_[static_cast<std::size_t>(i - 1)]; }
   T& operator[](int i) { return items_[static_cast<std::size_t>(i - 1)]; }
   void Clear() { count_ = 0; }
-  // Takes the first `count` items as filled by their owner without Append (the pair table of the
-  // fast path, whose records nothing reads); count must be within the capacity.
-  void SetCount(int count) {
-    if (count < 0 || count > capacity_) throw Error(overflowMessage_);
-    count_ = count;
-  }
-  // Throws the overflow message when full.
+  // Throws the overflow message only when the count would pass what an int holds.
   void Append(const T& item) {
-    if (count_ == capacity_) throw Error(overflowMessage_);
-    items_[static_cast<std::size_t>(count_++)] = item;
+    if (count_ == INT32_MAX) throw Error(overflowMessage_);
+    if (static_cast<std::size_t>(count_) == items_.size()) {
+      items_.push_back(item);
+    } else {
+      items_[static_cast<std::size_t>(count_)] = item;
+    }
+    ++count_;
   }
 
  private:
-  std::unique_ptr<T[]> items_;
-  int capacity_;
+  std::vector<T> items_;
   int count_ = 0;
   std::string overflowMessage_;
 };
@@ -75,10 +75,6 @@ struct Line {
   long long votes = 0;
 };
 
-inline constexpr int kMaxPoints = 2000;
-inline constexpr int kMaxPairs = kMaxPoints * (kMaxPoints - 1) / 2;  // every pair of a full list
-inline constexpr int kMaxCandidates = 1000;
-inline constexpr int kMaxLines = 100;
 inline constexpr int kInclinations = 181;  // 0..180; counting never reaches 180
 inline constexpr int kMinOffsetReach = 2000;
 
@@ -86,42 +82,48 @@ inline constexpr int kMinOffsetReach = 2000;
 // The reach is at least 2000 and is widened, when a run starts, to cover every offset its picture
 // can produce: no offset can exceed width + height - 2 in magnitude.
 //
+// The run's table counts in 64 bits: one cell can hold every pair of 65,536 points on one line,
+// which passes 2^31. The fast pair stage counts on each thread in 32 bits, where its tables stay
+// half as large in cache, and carries into the wide table before a counter could overflow.
+//
 // The table remembers which span of its block may hold non-zero counters (every write through the
 // non-const At() or MarkDirty() widens it), so Clear() zeroes only that span: a run that counted
 // pairs of a few offsets clears only their rows, and a second Clear() costs nothing.
-class FrequencyTable {
+template <typename Counter>
+class BasicFrequencyTable {
  public:
-  FrequencyTable();
+  BasicFrequencyTable();
 
   int Reach() const { return reach_; }
   bool HoldsOffset(long long offset) const { return offset >= -reach_ && offset <= reach_; }
   // o must satisfy HoldsOffset, 0 <= g <= 180.
-  std::int32_t& At(int offset, int inclination) {
+  Counter& At(int offset, int inclination) {
     const std::size_t index = Index(offset, inclination);
     MarkDirtySpan(index, index + 1);
     return cells_[index];
   }
-  std::int32_t At(int offset, int inclination) const { return cells_[Index(offset, inclination)]; }
+  Counter At(int offset, int inclination) const { return cells_[Index(offset, inclination)]; }
 
   // Makes the reach max(2000, reach) and zeroes the counters. Allocates only when the block must
-  // grow; throws a daljice::Error when the block would exceed 1 GiB.
+  // grow; throws a daljice::Error when the block would exceed 2 GiB.
   void Prepare(long long reach);
   // Zeroes every counter within the reach.
   void Clear();
 
   // Bulk access for counting loops: row r = offset + Reach() starts at Row(r) and holds
   // kInclinations counters. A loop that writes through it reports the rows it touched.
-  std::int32_t* Row(int row) { return cells_.data() + FlatIndex(row, 0); }
+  Counter* Row(int row) { return cells_.data() + FlatIndex(row, 0); }
   void MarkDirtyRows(int firstRow, int lastRow) {
     if (firstRow > lastRow) return;
     MarkDirtySpan(FlatIndex(firstRow, 0), FlatIndex(lastRow + 1, 0));
   }
   // Exchanges the contents of two tables of the same reach.
-  void Swap(FrequencyTable& other);
-  // Adds the counters of `others` (each of the same reach) to this table, zeroes them in `others`,
-  // and adds each inclination's counters of the result (a column of the table) to
-  // sums[inclination]; one pass over the rows any of them wrote.
-  void AbsorbAndSumColumns(std::span<FrequencyTable> others, std::int64_t sums[]);
+  void Swap(BasicFrequencyTable& other);
+  // Adds the counters of `others` (each of the same reach) to this table and zeroes them there;
+  // one pass over the rows any of them wrote.
+  void Absorb(std::span<BasicFrequencyTable<std::int32_t>> others);
+  // Adds each inclination's counters (a column of the table) to sums[inclination].
+  void SumColumns(std::int64_t sums[]) const;
 
   // The place of row r = offset + Reach(), inclination g in the block: the one layout rule, also
   // followed by the vector kernels of the fast pair path.
@@ -130,15 +132,46 @@ class FrequencyTable {
   }
 
  private:
+  template <typename>
+  friend class BasicFrequencyTable;
+
   std::size_t Index(int offset, int inclination) const { return FlatIndex(offset + reach_, inclination); }
   void MarkDirtySpan(std::size_t begin, std::size_t end) {
     if (begin < dirtyBegin_) dirtyBegin_ = begin;
     if (end > dirtyEnd_) dirtyEnd_ = end;
   }
   int reach_ = kMinOffsetReach;
-  std::vector<std::int32_t> cells_;
+  std::vector<Counter> cells_;
   // Every counter outside [dirtyBegin_, dirtyEnd_) is 0; the span is empty when begin >= end.
   std::size_t dirtyBegin_ = SIZE_MAX, dirtyEnd_ = 0;
+};
+
+using FrequencyTable = BasicFrequencyTable<std::int64_t>;  // FrequencyTable
+using CountingTable = BasicFrequencyTable<std::int32_t>;   // one thread's counts, carried into the above
+
+// PairTable: records 1..Count(). The count passes what an int holds at about 65,536 points.
+//
+// Only real records are kept: those below DeferredPairs::firstVirtual. The fast pair stage sets
+// the count without keeping any (SetCount); the exact one appends a record per pair, and refuses,
+// before it starts, a run whose records would pass kMaxKept (1.2 GB of memory). Like List, the
+// storage never shrinks, so the records beyond the count keep what was stored there.
+class PairTable {
+ public:
+  static constexpr long long kMaxKept = 100'000'000;
+
+  long long Count() const { return count_; }
+  long long Kept() const { return static_cast<long long>(records_.size()); }
+  // k must be within 1..Kept().
+  const PairRecord& operator[](long long k) const { return records_[static_cast<std::size_t>(k - 1)]; }
+  void Clear() { count_ = 0; }
+  // Takes `count` records whose values are virtual (the fast stage).
+  void SetCount(long long count) { count_ = count; }
+  // Stores record Count() + 1; Count() must be at most Kept(), so the records stay contiguous.
+  void Append(const PairRecord& record);
+
+ private:
+  std::vector<PairRecord> records_;
+  long long count_ = 0;
 };
 
 // What the fast pair path leaves behind instead of filling PairTable (see BuildPairs).
@@ -156,17 +189,16 @@ struct DeferredPairs {
   DeferredPairs();
   ~DeferredPairs();
 
-  int firstVirtual = INT32_MAX;  // no virtual records
-  int pointCount = 0;
-  std::unique_ptr<Point[]> points;  // the point list the virtual records were formed from
+  long long firstVirtual = INT64_MAX;  // no virtual records
+  std::vector<Point> points;  // the point list the virtual records were formed from
 
   // The counts of every pair, prepared for the frequency stage. Valid only while the tables have
   // not been touched by another stage since (generation), and for exactly `pairCount` pairs.
   bool countsReady = false;
   std::uint64_t generation = 0;
-  int pairCount = 0;
+  long long pairCount = 0;
   FrequencyTable counts;
-  std::int32_t totals[kInclinations] = {};
+  std::int64_t totals[kInclinations] = {};
   // The threads of the fast pair stage and their tables, kept from run to run.
   std::unique_ptr<PairCounter> counter;
 
@@ -178,13 +210,13 @@ struct DeferredPairs {
 struct WorkingTables {
   WorkingTables();
 
-  FixedList<Point> points;            // PointList, in scan order
-  FixedList<PairRecord> pairs;        // PairTable
+  List<Point> points;                 // PointList, in scan order
+  PairTable pairs;                    // PairTable
   FrequencyTable frequency;           // FrequencyTable
-  std::int32_t angleTotals[kInclinations] = {};  // AngleTotals, by inclination
-  FixedList<int> selectedAngles;      // SelectedAngles
-  FixedList<Cell> candidates;         // CandidateList, by inclination then offset
-  FixedList<Line> lines;              // LineList, in the order of their seeds
+  std::int64_t angleTotals[kInclinations] = {};  // AngleTotals, by inclination
+  List<int> selectedAngles;           // SelectedAngles
+  List<Cell> candidates;              // CandidateList, by inclination then offset
+  List<Line> lines;                   // LineList, in the order of their seeds
 
   // Bumped by every run and every stage that writes the tables, so that a stage can tell whether
   // an event pump ran another run (or stage) on these tables in the meantime.

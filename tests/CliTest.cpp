@@ -150,13 +150,33 @@ TEST_F(Razpoznaj, PictureThatCannotBeLoadedFailsWithItsMessage) {
 }
 
 TEST_F(Razpoznaj, RunStoppedByAnErrorReportsWhatItProduced) {
-  const Result r = Run("--json --offset-factor -1");
+  // 15,000 points: the exact path would keep 112,492,500 pair records.
+  const std::string black = WritePicture("black.bmp", Picture(150, 100, kBlack));
+  const Result r = Run("--json --exact " + black);
   EXPECT_EQ(r.status, 1);
   const json j = json::parse(r.out);
-  EXPECT_EQ(j["error"], "Too many candidates (more than 1000)");
-  EXPECT_EQ(j["caption"], "Graditev pogostostne tabele...");
-  EXPECT_EQ(j["points"], 229);
-  EXPECT_EQ(r.err, "razpoznaj: Too many candidates (more than 1000)\n");
+  const std::string message =
+      "Too many pairs for the exact transform (112492500 pairs of 15000 points; it keeps at most 100000000)";
+  EXPECT_EQ(j["error"], message);
+  EXPECT_EQ(j["caption"], "Racunanje transformacije...");
+  EXPECT_EQ(j["points"], 15000);
+  EXPECT_EQ(r.err, "razpoznaj: " + black + ": " + message + "\n");
+}
+
+// Pictures of the BMP suite with more than 2000 black pixels run to their end.
+TEST_F(Razpoznaj, SuitePicturesWithThousandsOfPointsRunToTheirEnd) {
+  const std::filesystem::path suite = std::filesystem::path(DALJICE_TEST_DATA) / "bmpsuite";
+  for (const auto& [file, points] : {std::pair{"g/pal1.bmp", 5728}, std::pair{"g/pal4.bmp", 2433},
+                                     std::pair{"q/pal4rlecut.bmp", 2183}}) {
+    SCOPED_TRACE(file);
+    const Result r = Run("--json " + (suite / file).string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    const json j = json::parse(r.out);
+    EXPECT_FALSE(j.contains("error"));
+    EXPECT_EQ(j["caption"], "Program");
+    EXPECT_EQ(j["points"], points);
+    EXPECT_EQ(j["pairs"], static_cast<long long>(points) * (points - 1) / 2);
+  }
 }
 
 TEST_F(Razpoznaj, SavesBothFilesAndTheMarkedPicture) {

@@ -1,6 +1,6 @@
 // Whole runs with each setting at the edges of its 32-bit range and as texts ReadIntSetting reads
-// oddly. Every run must end, without undefined behaviour (the sanitizer build runs these too),
-// either with its lists or with the clear capacity message.
+// oddly. Every run must end with its lists, without undefined behaviour (the sanitizer build runs
+// these too), however many candidates and lines the setting lets through.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,7 +23,7 @@ enum class Outcome {
   kSegments,          // the lines and segments of the default settings
   kLinesOnly,         // the same lines, no segment listed
   kNothing,           // no line, no segment
-  kTooManyCandidates, // stopped with "Too many candidates (more than 1000)"
+  kManyLines,         // more lines than the default settings give: the factor passes empty cells
 };
 
 struct Expected {
@@ -40,15 +40,12 @@ RunOutcome RunWith(Picture picture, Setting setting, const std::string& text) {
 }
 
 void ExpectOutcome(const RunOutcome& run, Outcome outcome, const Expected& full) {
-  if (outcome == Outcome::kTooManyCandidates) {
-    EXPECT_TRUE(run.stopped);
-    EXPECT_EQ(run.message, "Too many candidates (more than 1000)");
-    EXPECT_EQ(run.caption, "Graditev pogostostne tabele...");
-    EXPECT_TRUE(run.memo1.empty());
-    return;
-  }
   ASSERT_FALSE(run.stopped) << run.message;
   EXPECT_EQ(run.caption, "Program");
+  if (outcome == Outcome::kManyLines) {
+    EXPECT_GT(run.memo1.size(), full.memo1.size());
+    return;
+  }
   EXPECT_EQ(run.memo1, outcome == Outcome::kNothing ? Lines{} : full.memo1);
   EXPECT_EQ(run.memo2, outcome == Outcome::kSegments ? full.memo2 : Lines{});
 }
@@ -70,25 +67,25 @@ using S = Setting;
 // "$FFFFFFFF" reads -1; "99999999999" stops before its tenth digit and reads 999999999; "-" and
 // " " read 0. Factors at or below 0 pass every inclination or every cell with a count above a
 // threshold of 0 or less: the crossing's many inclinations, or any inclination's 4001 offset
-// cells, overflow the candidate list. A negative search width makes the square empty, and a huge
+// cells, all become candidates and give many lines. A negative search width makes the square empty, and a huge
 // one sees marks from every step, so the run never closes and nothing is listed.
 const ExtremeCase kExtremeCases[] = {
-    {S::AngleFactor, "-2147483648", kSegments, kTooManyCandidates},
-    {S::AngleFactor, "-1", kSegments, kTooManyCandidates},
-    {S::AngleFactor, "0", kSegments, kTooManyCandidates},
-    {S::AngleFactor, "1", kSegments, kTooManyCandidates},
+    {S::AngleFactor, "-2147483648", kSegments, kManyLines},
+    {S::AngleFactor, "-1", kSegments, kManyLines},
+    {S::AngleFactor, "0", kSegments, kManyLines},
+    {S::AngleFactor, "1", kSegments, kManyLines},
     {S::AngleFactor, "2147483647", kNothing, kNothing},
-    {S::AngleFactor, "$FFFFFFFF", kSegments, kTooManyCandidates},
+    {S::AngleFactor, "$FFFFFFFF", kSegments, kManyLines},
     {S::AngleFactor, "99999999999", kNothing, kNothing},
-    {S::AngleFactor, "-", kSegments, kTooManyCandidates},
-    {S::AngleFactor, " ", kSegments, kTooManyCandidates},
+    {S::AngleFactor, "-", kSegments, kManyLines},
+    {S::AngleFactor, " ", kSegments, kManyLines},
 
-    {S::OffsetFactor, "-2147483648", kTooManyCandidates, kTooManyCandidates},
-    {S::OffsetFactor, "-1", kTooManyCandidates, kTooManyCandidates},
+    {S::OffsetFactor, "-2147483648", kManyLines, kManyLines},
+    {S::OffsetFactor, "-1", kManyLines, kManyLines},
     {S::OffsetFactor, "0", kSegments, kSegments},
     {S::OffsetFactor, "1", kSegments, kSegments},
     {S::OffsetFactor, "2147483647", kNothing, kNothing},
-    {S::OffsetFactor, "$FFFFFFFF", kTooManyCandidates, kTooManyCandidates},
+    {S::OffsetFactor, "$FFFFFFFF", kManyLines, kManyLines},
     {S::OffsetFactor, "99999999999", kNothing, kNothing},
     {S::OffsetFactor, "-", kSegments, kSegments},
     {S::OffsetFactor, " ", kSegments, kSegments},
@@ -139,7 +136,7 @@ const ExtremeCase kExtremeCases[] = {
 
 class ExtremeSetting : public testing::TestWithParam<ExtremeCase> {};
 
-TEST_P(ExtremeSetting, EndsWithItsListsOrTheCapacityMessage) {
+TEST_P(ExtremeSetting, EndsWithItsLists) {
   const ExtremeCase& c = GetParam();
   {
     SCOPED_TRACE("default picture");

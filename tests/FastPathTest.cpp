@@ -4,6 +4,7 @@
 // The long version (more random pairs and pictures) runs with DALJICE_LONG_DIFFERENTIAL=1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -181,12 +182,14 @@ std::string PumpState(MemoryWindow& window) {
   return state;
 }
 
-void ExpectSameRuns(PairKernel kernel, const Picture& picture, const std::string& what) {
+void ExpectSameRuns(PairKernel kernel, const Picture& picture, const std::string& what,
+                    long long pairsPerSlice = kPairsPerSlice) {
   auto runWith = [&](PairPath path, MemoryWindow& window, WorkingTables& tables, std::vector<std::string>& pumps) {
     window.onPump = [&] { pumps.push_back(PumpState(window)); };
     RunOptions options;
     options.pairs = path;
     options.kernel = kernel;
+    options.pairsPerSlice = pairsPerSlice;
     RecognitionRun(window, tables, options);
   };
   MemoryWindow exactWindow(picture), fastWindow(picture);
@@ -299,8 +302,8 @@ Picture WideSegments() {
   return RandomPicture(random, 6000, 400, 2000);
 }
 
-TEST_P(FastRunsByKernel, GiveTheExactRunOnTheGoldenPictures) {
-  const std::vector<std::pair<std::string, std::function<Picture()>>> pictures = {
+const std::vector<std::pair<std::string, std::function<Picture()>>>& GoldenPictures() {
+  static const std::vector<std::pair<std::string, std::function<Picture()>>> pictures = {
       {"default", DefaultPicture},
       {"slope one half", SlopeOneHalf},
       {"rising diagonal", RisingDiagonal},
@@ -311,7 +314,16 @@ TEST_P(FastRunsByKernel, GiveTheExactRunOnTheGoldenPictures) {
       {"one point", [] { return Drawn(30, 30, [](int x, int y) { return x == 3 && y == 4; }); }},
       {"two points", [] { return Drawn(30, 30, [](int x, int y) { return (x == 3 && y == 4) || (x == 0 && y == 29); }); }},
   };
-  for (const auto& [name, picture] : pictures) ExpectSameRuns(GetParam(), picture(), name);
+  return pictures;
+}
+
+TEST_P(FastRunsByKernel, GiveTheExactRunOnTheGoldenPictures) {
+  for (const auto& [name, picture] : GoldenPictures()) ExpectSameRuns(GetParam(), picture(), name);
+}
+
+// Counted a few pairs at a time, the slices cross first points many times in every run.
+TEST_P(FastRunsByKernel, GiveTheExactRunCountedInSmallSlices) {
+  for (const auto& [name, picture] : GoldenPictures()) ExpectSameRuns(GetParam(), picture(), name + ", slices of 1000", 1000);
 }
 
 TEST_P(FastRunsByKernel, GiveTheExactRunOnTheBenchmarkPictures) {
@@ -353,11 +365,44 @@ TEST(PairKernelSwitch, FollowsTheEnvironment) {
   }
 }
 
+// Counted in rounds of a few pairs, each carried into the wide table, the counts and totals are
+// those of one round, on one thread and on several.
+TEST(PairCounter, CarriesRoundsIntoTheWideTableExactly) {
+  std::mt19937 random(7);
+  std::vector<Point> points;
+  for (int i = 0; i < 700; ++i) points.push_back({static_cast<int>(random() % 300), static_cast<int>(random() % 200)});
+  std::sort(points.begin(), points.end(), [](Point a, Point b) { return InScanOrder(a, b); });
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  const int n = static_cast<int>(points.size());
+  auto count = [&](int threads, long long roundPairs, std::int64_t (&totals)[kInclinations]) {
+    PairCounter counter(threads, roundPairs);
+    FrequencyTable table;
+    table.Prepare(498);
+    counter.Count(points.data(), n, PairKernel::Plain, table, totals);
+    std::vector<std::int64_t> cells;
+    for (int o = -table.Reach(); o <= table.Reach(); ++o) {
+      for (int g = 0; g < kInclinations; ++g) cells.push_back(table.At(o, g));
+    }
+    return cells;
+  };
+  std::int64_t wholeTotals[kInclinations];
+  const std::vector<std::int64_t> whole = count(1, INT32_MAX, wholeTotals);
+  for (const auto& [threads, roundPairs] : {std::pair{1, 1000LL}, std::pair{3, 1000LL}, std::pair{2, 1LL}}) {
+    std::int64_t totals[kInclinations];
+    EXPECT_EQ(count(threads, roundPairs, totals), whole) << threads << " threads, rounds of " << roundPairs;
+    EXPECT_TRUE(std::equal(std::begin(totals), std::end(totals), std::begin(wholeTotals)));
+  }
+}
+
 // A second run started inside a pump of the first works on the same tables. The interrupted fast
 // stage must go on as the plain loop does over whatever that run left.
 struct Interruption {
   const char* name;
   long long pump;  // the pump (counted from 1) inside which the second run starts
+  // The second run is stopped at its first pump, before it forms any pair: the first run's
+  // records formed so far stay in PairTable beneath the ones it goes on to store.
+  bool secondStops = false;
+  long long pairsPerSlice = kPairsPerSlice;
 };
 DALJICE_PRINT_ROW_AS_TEXT(Interruption)
 
@@ -368,8 +413,8 @@ TEST_P(FastPathInterrupted, GoesOnAsThePlainLoopDoes) {
   struct Outcome {
     std::vector<std::string> memo1, memo2;
     std::string label1, label2;
-    std::vector<std::int32_t> totals;
-    int pairs;
+    std::vector<std::int64_t> totals;
+    long long pairs;
     std::uint64_t cells;
   };
   auto run = [&](PairPath path) {
@@ -377,17 +422,25 @@ TEST_P(FastPathInterrupted, GoesOnAsThePlainLoopDoes) {
     Picture picture = DefaultPicture();
     MemoryWindow window(picture);
     WorkingTables tables;
-    bool started = false;
+    bool started = false, stopped = false;
     window.onPump = [&] {
+      if (started && c.secondStops && !stopped) {
+        stopped = true;
+        throw RunCancelled{};
+      }
       if (window.pumps != c.pump || started) return;
       started = true;
       Picture other(120, 90);
       for (int y = 10; y < 80; ++y) other.At(7 + y / 3, y) = kBlack;
       window.picture = other;
-      RecognitionRun(window, tables);
+      try {
+        RecognitionRun(window, tables);
+      } catch (const RunCancelled&) {
+      }
     };
     RunOptions options;
     options.pairs = path;
+    options.pairsPerSlice = c.pairsPerSlice;
     RecognitionRun(window, tables, options);
     std::uint64_t cells = 0;  // a hash of the whole table; wraps by design
     for (int o = -tables.frequency.Reach(); o <= tables.frequency.Reach(); ++o) {
@@ -396,7 +449,7 @@ TEST_P(FastPathInterrupted, GoesOnAsThePlainLoopDoes) {
       }
     }
     return Outcome{window.memo1, window.memo2, window.label1, window.label2,
-                   std::vector<std::int32_t>(std::begin(tables.angleTotals), std::end(tables.angleTotals)),
+                   std::vector<std::int64_t>(std::begin(tables.angleTotals), std::end(tables.angleTotals)),
                    tables.pairs.Count(), cells};
   };
   const Outcome exact = run(PairPath::Exact);
@@ -414,7 +467,10 @@ TEST_P(FastPathInterrupted, GoesOnAsThePlainLoopDoes) {
 INSTANTIATE_TEST_SUITE_P(Pumps, FastPathInterrupted,
                          testing::Values(Interruption{"DuringTheScan", 12}, Interruption{"FirstPairPump", 31},
                                          Interruption{"DuringThePairs", 140}, Interruption{"LastPairPump", 258},
-                                         Interruption{"DuringTheCounting", 270}),
+                                         Interruption{"DuringTheCounting", 270},
+                                         Interruption{"SecondRunStoppedBeforeItsPairs", 140, true},
+                                         Interruption{"DuringThePairsCountedInSlices", 140, false, 500},
+                                         Interruption{"SecondRunStoppedInASlicedStage", 140, true, 500}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A front end that stops the run inside a pump keeps the tables as the plain loop left them.

@@ -163,6 +163,9 @@ TEST(IntText, HasNoLeadingBlanksOrZeros) {
   EXPECT_EQ(IntText(184), "184");
   EXPECT_EQ(IntText(-184), "-184");
   EXPECT_EQ(IntText(-2147483647 - 1), "-2147483648");
+  EXPECT_EQ(IntText(1799970000), "1799970000");      // the pairs of 60,000 points
+  EXPECT_EQ(IntText(2147516416LL), "2147516416");    // of 65,537: past what an int holds
+  EXPECT_EQ(IntText(INT64_MIN), "-9223372036854775808");
 }
 
 TEST(SettingsTable, HoldsTheSixFieldsInOrder) {

@@ -138,23 +138,31 @@ TEST(RecognitionRun, ReadsEachSettingWhenItsStageNeedsIt) {
   EXPECT_TRUE(window.memo2.empty());
 }
 
-struct LimitCase {
+// Beyond what fixed tables would hold (2000 points, 1000 candidates, 100 lines) a run takes
+// everything and ends with its lists.
+struct BeyondCase {
   std::string name;
   std::function<Picture()> picture;
   SettingTexts settings;
-  std::string message;
-  std::string caption;  // the stage the run stopped in
+  int points, candidates;
+  int lines;  // at least
 };
-DALJICE_PRINT_ROW_AS_TEXT(LimitCase)
+DALJICE_PRINT_ROW_AS_TEXT(BeyondCase)
 
-class Limits : public testing::TestWithParam<LimitCase> {};
+class BeyondFixedTables : public testing::TestWithParam<BeyondCase> {};
 
-TEST_P(Limits, StopTheRunWithTheirMessageKeepingWhatWasProduced) {
-  const LimitCase& c = GetParam();
-  const RunOutcome outcome = RunPicture(c.picture(), c.settings);
-  EXPECT_TRUE(outcome.stopped) << "the run did not stop";
-  EXPECT_EQ(outcome.message, c.message);
-  EXPECT_EQ(outcome.caption, c.caption);
+TEST_P(BeyondFixedTables, RunsToTheEndWithEverything) {
+  const BeyondCase& c = GetParam();
+  MemoryWindow window(c.picture());
+  for (const auto& [setting, text] : c.settings) window.Field(setting) = text;
+  WorkingTables tables;
+  ASSERT_NO_THROW(RecognitionRun(window, tables));
+  EXPECT_EQ(window.caption, "Program");
+  EXPECT_EQ(tables.points.Count(), c.points);
+  EXPECT_EQ(tables.pairs.Count(), static_cast<long long>(c.points) * (c.points - 1) / 2);
+  EXPECT_EQ(tables.candidates.Count(), c.candidates);
+  EXPECT_GE(tables.lines.Count(), c.lines);
+  EXPECT_EQ(window.memo1.size(), static_cast<std::size_t>(tables.lines.Count()));
 }
 
 // Twenty points in general position: their pairs fall in well over 100 distinct cells.
@@ -165,30 +173,30 @@ Picture Scattered() {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Capacities, Limits,
+    Capacities, BeyondFixedTables,
     testing::Values(
-        LimitCase{"MoreThan2000Points", [] { return Drawn(100, 30, [](int x, int y) { return y * 100 + x <= 2000; }); },
-                  {}, "Too many points (more than 2000 black pixels)", "Pregledujem tocke"},
-        // A negative factor passes every cell of every selected inclination, empty ones included.
-        LimitCase{"NegativeOffsetFactorExceeds1000Candidates", DefaultPicture, {{Setting::OffsetFactor, "-1"}},
-                  "Too many candidates (more than 1000)", "Graditev pogostostne tabele..."},
-        LimitCase{"NegativeAngleFactorExceeds1000Candidates", DefaultPicture,
-                  {{Setting::AngleFactor, "-1"}, {Setting::OffsetFactor, "-1"}},
-                  "Too many candidates (more than 1000)", "Graditev pogostostne tabele..."},
-        LimitCase{"MoreThan100Lines", Scattered,
-                  {{Setting::AngleFactor, "0"}, {Setting::OffsetFactor, "0"}, {Setting::AngleTolerance, "-1"}},
-                  "Too many lines (more than 100)", "Graditev pogostostne tabele..."}),
+        // A block of 21 rows of 100.
+        BeyondCase{"MoreThan2000Points", [] { return Drawn(100, 30, [](int, int y) { return y < 21; }); }, {},
+                   2100, 292, 15},
+        // A negative factor passes every cell of every selected inclination, empty ones included:
+        // 4001 offsets of inclination 90, merged 9 at a time; on the crossing, the 4001 of each of the 180
+        // inclinations that have pairs.
+        BeyondCase{"NegativeOffsetFactorPassesEveryCell", DefaultPicture, {{Setting::OffsetFactor, "-1"}},
+                   229, 4001, 445},
+        BeyondCase{"NegativeFactorsPassEveryCellOfEveryInclinationWithPairs", Crossing,
+                   {{Setting::AngleFactor, "-1"}, {Setting::OffsetFactor, "-1"}}, 199, 180 * 4001, 1000},
+        BeyondCase{"MoreThan100Lines", Scattered,
+                   {{Setting::AngleFactor, "0"}, {Setting::OffsetFactor, "0"}, {Setting::AngleTolerance, "-1"}},
+                   20, 174, 101}),
     [](const auto& info) { return info.param.name; });
 
-TEST(Limits, TooManyPointsKeepsTheFirst2000AndTheScanPaint) {
+TEST(BeyondFixedTables, PointsPastTheOldLimitAreCollectedInScanOrder) {
   MemoryWindow window(Drawn(100, 30, [](int, int y) { return y < 21; }));
   WorkingTables tables;
-  EXPECT_THROW(RecognitionRun(window, tables), Error);
-  EXPECT_EQ(tables.points.Count(), 2000);
-  EXPECT_EQ(tables.points[2000], (Point{99, 19}));
-  EXPECT_EQ(window.label1, "2000");
-  EXPECT_EQ(window.picture.At(0, 20), kScanRed);  // the 2001st pixel was painted before refusing
-  EXPECT_EQ(window.picture.At(1, 20), kBlack);
+  RecognitionRun(window, tables);
+  EXPECT_EQ(tables.points[2001], (Point{0, 20}));
+  EXPECT_EQ(tables.points[2100], (Point{99, 20}));
+  EXPECT_EQ(window.label2, "2203949");  // the pairs before the last first point: 2100 * 2099 / 2 - 1
 }
 
 // Grouping on a hand-made candidate list.

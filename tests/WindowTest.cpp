@@ -31,6 +31,7 @@
 #include "app/PictureView.h"
 #include "app/Start.h"
 #include "app/WindowDialogs.h"
+#include "files/FileActions.h"
 #include "surface/BmpFile.h"
 #include "surface/Picture.h"
 
@@ -376,8 +377,10 @@ void WindowTest::buttonsOffDuringRun_data() {
   QTest::addColumn<Picture>("picture");
   QTest::addColumn<QString>("error");
   QTest::newRow("run ends") << DefaultPicture() << QString();
-  // 50 x 41 black pixels overflow the point list during the scan.
-  QTest::newRow("run fails") << Picture(50, 41, kBlack) << QString("Too many points (more than 2000 black pixels)");
+  // Its offsets would need a frequency table of more than 2 GiB: refused as the run starts, before
+  // any event is pumped.
+  QTest::newRow("run fails") << Picture(750000, 1)
+                             << QString("Picture too large for the frequency table (width + height above 741534)");
 }
 
 void WindowTest::buttonsOffDuringRun() {
@@ -395,8 +398,10 @@ void WindowTest::buttonsOffDuringRun() {
   });
   window.Click("Button1");
 
-  QVERIFY(check.ran);
-  QCOMPARE(enabledInRun, QStringList{"Button4"});
+  if (error.isEmpty()) {
+    QVERIFY(check.ran);
+    QCOMPARE(enabledInRun, QStringList{"Button4"});
+  }
   for (const char* name : {"Button1", "Button2", "Button3", "Button4"}) QVERIFY2(window.Find(name)->isEnabled(), name);
   QCOMPARE(window.ErrorCount(), error.isEmpty() ? 0 : 1);
   if (!error.isEmpty()) QCOMPARE(window.dialogs->errors[0].text, error);
@@ -508,6 +513,13 @@ void WindowTest::openTakesPictureSize() {
   QCOMPARE(window.ViewSize(), QSize(50, 40));
   QCOMPARE(scroller->horizontalScrollBar()->maximum(), 0);
   QCOMPARE(scroller->verticalScrollBar()->maximum(), 0);
+
+  // A PNG name opens the same way.
+  const Picture drawn = WithBlackRow(70, 30, 12);
+  WritePictureFile(dir.filePath("drawn.png").toStdString(), drawn);
+  window.Open(dir.filePath("drawn.png"));
+  QCOMPARE(window.form.picture(), drawn);
+  QCOMPARE(window.ViewSize(), QSize(70, 30));
   QVERIFY(window.dialogs->errors.empty());
 }
 
@@ -898,7 +910,8 @@ void WindowTest::qtDialogs() {
   auto* open = owner.findChild<QFileDialog*>("OpenDialog1");
   auto* save = owner.findChild<QFileDialog*>("SaveDialog1");
   QVERIFY(open && save);
-  QCOMPARE(open->nameFilters(), QStringList{"Bitmap (*.bmp)"});
+  QCOMPARE(open->nameFilters(), (QStringList{"Bitmap (*.bmp)", "PNG (*.png)"}));
+  QCOMPARE(open->selectedNameFilter(), QString("Bitmap (*.bmp)"));
   QVERIFY(open->testOption(QFileDialog::DontUseNativeDialog));
   QVERIFY(save->testOption(QFileDialog::DontUseNativeDialog));
 
