@@ -219,6 +219,23 @@ TEST(InkDarkness, LiesHalfwayBetweenPaperAndInk) {
   EXPECT_EQ(InkDarkness(picture(RgbColour(230, 225, 220), RgbColour(120, 130, 125))), 180);
   EXPECT_EQ(InkDarkness(picture(kWhite, kWhite)), 0);
   EXPECT_EQ(InkDarkness(Picture(0, 0)), 0);
+  EXPECT_EQ(FaintInkDarkness(picture(RgbColour(230, 225, 220), RgbColour(120, 130, 125))), 205);
+}
+
+TEST(PointsOf, TakeFaintPixelsOnlyWhereTheyJoinAPoint) {
+  // A dark row whose middle is faint, and a faint speck apart from it.
+  Picture picture = Drawn(40, 20, [](int x, int y) { return y == 10 && x >= 5 && x <= 34; });
+  for (int x = 15; x <= 20; ++x) picture.At(x, 10) = RgbColour(170, 170, 170);
+  picture.At(30, 3) = RgbColour(170, 170, 170);
+  const auto count = [&](const PointRule& rule) {
+    const PointMask mask = PointsOf(picture, rule);
+    return std::count(mask.begin(), mask.end(), 1);
+  };
+  EXPECT_EQ(count({100, false, 0}), 24);
+  EXPECT_EQ(count({100, false, 180}), 30);   // the speck stays out
+  EXPECT_EQ(count({180, false, 0}), 31);     // a plain limit takes it
+  EXPECT_FALSE((PointRule{0, false, 0}).IsDefault() == false);
+  EXPECT_FALSE((PointRule{0, false, 180}).IsDefault());
 }
 
 }  // namespace
