@@ -330,6 +330,7 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
     runOptions.points.faint = daljice::FaintInkDarkness(window->picture);
   }
   runOptions.maxPairDistance = options.pairDistance;
+  runOptions.traceFromEntry = options.DrawingMode();
   const long long darkPixels = daljice::CountDarkerThan(window->picture, kSuggestedDarkness);
   // A single picture's long run shows its progress; a batch has its bar instead.
   daljice::RunStatus status(!batch && ::isatty(STDERR_FILENO));

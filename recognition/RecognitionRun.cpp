@@ -47,6 +47,7 @@ void RecognitionRun(RunWindow& window, WorkingTables& tables, const RunOptions& 
   run.pairPath = tables.activeRuns > 1 ? PairPath::Exact : options.pairs;
   run.pairKernel = options.kernel;
   run.maxPairDistance = options.maxPairDistance;
+  run.traceFromEntry = options.traceFromEntry;
   run.pairsPerSlice = std::max<long long>(options.pairsPerSlice, 1);
   if (options.timings != nullptr) *options.timings = {};
   Laps laps(options.timings);

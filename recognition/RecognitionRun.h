@@ -48,6 +48,9 @@ struct RunOptions {
   // 0: every pair of points is counted (the plain run). Otherwise only pairs at most this many
   // pixels apart (NearPairs.h), for large line drawings.
   int maxPairDistance = 0;
+  // Trace a line whose walk starts beyond the picture from where it enters it; the plain trace
+  // lists nothing on such a line (the drawing mode sets it).
+  bool traceFromEntry = false;
 };
 
 void RecognitionRun(RunWindow& window, WorkingTables& tables, const RunOptions& options);

@@ -542,9 +542,24 @@ void TraceLine(RunContext& run, const Line& line, int index) {
 
   bool inSegment = false;
   int sx = 0, sy = 0, fx = 0, fy = 0;
+  // The walk starts where the line crosses column 0 or row 0, which may lie beyond the picture's
+  // far edge; the plain trace then ends at its first step. With traceFromEntry the steps before
+  // the walk enters the picture are skipped instead (a line crosses it within a few times the
+  // picture's size, or never).
+  bool entered = !run.traceFromEntry;
+  const long long entryLimit = 4 * (static_cast<long long>(surface.Width()) + surface.Height()) + 4;
   for (long long k = 1;; ++k) {
     const int x = RoundToInt(walk.x0 + static_cast<Extended>(k) * cosine);
     const int y = RoundToInt(walk.y0 + static_cast<Extended>(k) * sine);
+    if (!entered) {
+      if (x <= surface.Width() && y <= surface.Height() && x >= 0 && y >= 0) {
+        entered = true;
+      } else if (k > entryLimit) {
+        break;
+      } else {
+        continue;
+      }
+    }
     // A run that starts at this step is tested for its end at once, with the same square: the
     // second search repeats the first, so one search decides both.
     const bool found = SearchSquare(surface, x, y, searchWidth, fx, fy);

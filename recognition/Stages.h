@@ -35,6 +35,8 @@ class RunContext {
   // 0: every pair is counted. Otherwise only pairs at most this many pixels apart, by
   // FormNearPairs (NearPairs.h); the frequency stage then finds its counts made.
   int maxPairDistance = 0;
+  // Whether TraceLine skips the steps before its walk enters the picture (see there).
+  bool traceFromEntry = false;
   long long pairsPerSlice = kPairsPerSlice;        // see BuildPairs
 
   int ReadSetting(Setting setting);

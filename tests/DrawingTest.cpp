@@ -207,6 +207,24 @@ TEST(DrawingRun, OnePassWithEveryPairListsWhatThePlainRunLists) {
   EXPECT_EQ(drawing.segments, plain.segments);
 }
 
+TEST(TraceFromEntry, FollowsALineWhoseWalkStartsBeyondThePicture) {
+  // x + y = 250: the line crosses column 0 at row 250, below the picture.
+  const Picture picture = Drawn(300, 100, [](int x, int y) { return x >= 160 && x <= 240 && x + y == 250; });
+  for (const bool fromEntry : {false, true}) {
+    SCOPED_TRACE(fromEntry);
+    MemoryWindow window(picture);
+    auto tables = std::make_unique<WorkingTables>();
+    RunOptions options;
+    options.traceFromEntry = fromEntry;
+    RecognitionRun(window, *tables, options);
+    ASSERT_EQ(window.memo1, std::vector<std::string>{"a=45, b=250"});
+    EXPECT_EQ(window.segments.size(), fromEntry ? 1u : 0u);
+    if (fromEntry) {
+      EXPECT_EQ(window.segments[0], (Segment{161, 89, 240, 10, 1}));
+    }
+  }
+}
+
 TEST(InkDarkness, LiesHalfwayBetweenPaperAndInk) {
   const auto picture = [](Colour paper, Colour ink) {
     Picture p = Drawn(100, 100, [](int x, int) { return x < 5; });
