@@ -531,7 +531,8 @@ std::string DrawingHelp() {
   }
   return "The settings for line drawings (floor plans, sketches, scans): --dark auto --thin --passes " + std::to_string(kDrawingPasses) + " --pair-distance " +
          std::to_string(kDrawingPairDistance) + " --refine" + settings +
-         "; options given beside it win. JSON \"segments\" then lists the refined segments and "
+         "; options given beside it win. Any drawing option also traces each line from where it enters the "
+         "picture. JSON \"segments\" then lists the refined segments and "
          "\"listed_segments\" the listed ones; the lists and saved files keep the listed ends.";
 }
 
