@@ -118,6 +118,27 @@ std::string EmptyResultWarning(const daljice::PointRule& rule, long long points,
          ": try --dark " + std::to_string(kSuggestedDarkness);
 }
 
+// Why a run over points ended without a line, or with lines but no segment: the setting that
+// stopped it, so the user knows which to change. Empty when the run listed segments.
+std::string NoResultWarning(const daljice::MemoryWindow& window, const daljice::WorkingTables& tables) {
+  using daljice::Setting;
+  const auto text = [&](Setting s) { return window.Field(s); };
+  const int points = tables.points.Count();
+  if (points < 2 || !window.segments.empty()) return {};
+  const std::string gave = GroupedDigits(points) + " points gave ";
+  if (tables.selectedAngles.Count() == 0) {
+    return gave + "no line: no inclination holds more than " + text(Setting::AngleFactor) +
+           "% of the mean pair count per degree; try a lower --angle-factor";
+  }
+  if (tables.lines.Count() == 0) {
+    return gave + "no line: no offset of the strongest inclinations holds more than " + text(Setting::OffsetFactor) +
+           "% of a hundredth of their pairs; try a lower --offset-factor";
+  }
+  return gave + GroupedDigits(tables.lines.Count()) + (tables.lines.Count() == 1 ? " line" : " lines") +
+         " but no segment longer than " + text(Setting::MinLength) +
+         " pixels; try a lower --min-length or a larger --search-width";
+}
+
 std::string CheckWholeNumber(const std::string& text, long long least) {
   const std::size_t start = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
   bool digits = start < text.size();
@@ -281,13 +302,19 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
   status.Finish();
   if (runError) fail(*runError);
   if (options.timings) outcome.err += TimingsText(WhoOf(job), timings);
-  const std::string warning = runError ? "" : EmptyResultWarning(options.points, tables.points.Count(), darkPixels);
-  if (!warning.empty()) outcome.err += "razpoznaj: " + WhoOf(job) + warning + "\n";
+  std::vector<std::string> warnings;
+  if (!runError) {
+    for (std::string warning : {EmptyResultWarning(options.points, tables.points.Count(), darkPixels),
+                                NoResultWarning(*window, tables)}) {
+      if (!warning.empty()) warnings.push_back(std::move(warning));
+    }
+  }
+  for (const std::string& warning : warnings) outcome.err += "razpoznaj: " + WhoOf(job) + warning + "\n";
 
   if (options.json) {
     nlohmann::json result = ResultJson(job, *window, tables);
     if (runError) result["error"] = *runError;
-    if (!warning.empty()) result["warnings"] = {warning};
+    if (!warnings.empty()) result["warnings"] = warnings;
     outcome.out = result.dump() + "\n";
   } else {
     if (batch) outcome.out += *job.picture + ":\n";
