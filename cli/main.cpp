@@ -519,7 +519,7 @@ int Main(int argc, char** argv) {
                "are collected, so a thick wall gives one line of points.");
   app.add_flag("--exact", options.exact,
                "Compute every pair with the plain extended-precision transform instead of the fast "
-               "path (same results, many times slower; for checking).");
+               "path (same results, many times slower; for checking; at most 100,000,000 pairs).");
   app.add_flag("--timings", options.timings, "Print the time of each stage to standard error.");
   app.add_option("-j,--jobs", options.jobs, "Recognise this many pictures at once (default: one per core).")
       ->check(CLI::Validator([](std::string& text) { return CheckWholeNumber(text, 1); }, ""))
