@@ -128,6 +128,27 @@ std::string EmptyResultWarning(const daljice::PointRule& rule, long long points,
          ": try --dark " + std::to_string(kSuggestedDarkness);
 }
 
+// Why a run over points ended without a line, or with lines but no segment: the setting that
+// stopped it, so the user knows which to change. Empty when the run listed segments.
+std::string NoResultWarning(const daljice::MemoryWindow& window, const daljice::WorkingTables& tables) {
+  using daljice::Setting;
+  const auto text = [&](Setting s) { return window.Field(s); };
+  const int points = tables.points.Count();
+  if (points < 2 || !window.segments.empty()) return {};
+  const std::string gave = GroupedDigits(points) + " points gave ";
+  if (tables.selectedAngles.Count() == 0) {
+    return gave + "no line: no inclination holds more than " + text(Setting::AngleFactor) +
+           "% of the mean pair count per degree; try a lower --angle-factor";
+  }
+  if (tables.lines.Count() == 0) {
+    return gave + "no line: no offset of the strongest inclinations holds more than " + text(Setting::OffsetFactor) +
+           "% of a hundredth of their pairs; try a lower --offset-factor";
+  }
+  return gave + GroupedDigits(tables.lines.Count()) + (tables.lines.Count() == 1 ? " line" : " lines") +
+         " but no segment longer than " + text(Setting::MinLength) +
+         " pixels; try a lower --min-length or a larger --search-width";
+}
+
 std::string CheckWholeNumber(const std::string& text, long long least) {
   const std::size_t start = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
   bool digits = start < text.size();
@@ -352,14 +373,20 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
   if (runError) fail(*runError);
   if (options.timings) outcome.err += TimingsText(WhoOf(job), timings);
   const long long points = drawing ? drawing->points : tables.points.Count();
-  const std::string warning = runError ? "" : EmptyResultWarning(runOptions.points, points, darkPixels);
-  if (!warning.empty()) outcome.err += "razpoznaj: " + WhoOf(job) + warning + "\n";
+  std::vector<std::string> warnings;
+  if (!runError) {
+    for (std::string warning : {EmptyResultWarning(runOptions.points, points, darkPixels),
+                                NoResultWarning(*window, tables)}) {
+      if (!warning.empty()) warnings.push_back(std::move(warning));
+    }
+  }
+  for (const std::string& warning : warnings) outcome.err += "razpoznaj: " + WhoOf(job) + warning + "\n";
 
   if (options.json) {
     nlohmann::json result = ResultJson(job, *window, tables);
     if (drawing) AddDrawingJson(result, *drawing, options.drawing);
     if (runError) result["error"] = *runError;
-    if (!warning.empty()) result["warnings"] = {warning};
+    if (!warnings.empty()) result["warnings"] = warnings;
     outcome.out = result.dump() + "\n";
   } else {
     if (batch) outcome.out += *job.picture + ":\n";
@@ -620,7 +647,7 @@ int Main(int argc, char** argv) {
   app.add_flag("--drawing", options.drawing, DrawingHelp());
   app.add_flag("--exact", options.exact,
                "Compute every pair with the plain extended-precision transform instead of the fast "
-               "path (same results, many times slower; for checking).");
+               "path (same results, many times slower; for checking; at most 100,000,000 pairs).");
   app.add_flag("--timings", options.timings, "Print the time of each stage to standard error.");
   app.add_option("-j,--jobs", options.jobs, "Recognise this many pictures at once (default: one per core).")
       ->check(CLI::Validator([](std::string& text) { return CheckWholeNumber(text, 1); }, ""))

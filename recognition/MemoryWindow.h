@@ -20,6 +20,7 @@ class MemoryWindow : public RunWindow {
   MemoryWindow& operator=(const MemoryWindow&) = delete;
 
   std::string& Field(Setting setting) { return fields[static_cast<int>(setting)]; }
+  const std::string& Field(Setting setting) const { return fields[static_cast<int>(setting)]; }
 
   std::string FieldText(Setting setting) override { return Field(setting); }
   void SetCaption(std::string_view text) override { caption = text; }

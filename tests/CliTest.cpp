@@ -163,6 +163,32 @@ TEST_F(Razpoznaj, RunStoppedByAnErrorReportsWhatItProduced) {
   EXPECT_EQ(r.err, "razpoznaj: " + black + ": " + message + "\n");
 }
 
+// A run over points that lists no segment says which setting stopped it; the status stays 0.
+TEST_F(Razpoznaj, ResultWithoutSegmentsNamesTheSettingThatStoppedIt) {
+  const struct {
+    const char* arguments;
+    const char* warning;
+  } cases[] = {
+      {"--angle-factor 100000",
+       "229 points gave no line: no inclination holds more than 100000% of the mean pair count per degree; try a "
+       "lower --angle-factor"},
+      {"--offset-factor 100000",
+       "229 points gave no line: no offset of the strongest inclinations holds more than 100000% of a hundredth of "
+       "their pairs; try a lower --offset-factor"},
+      {"--min-length 1000",
+       "229 points gave 1 line but no segment longer than 1000 pixels; try a lower --min-length or a larger "
+       "--search-width"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Result r = Run(c.arguments);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, std::string("razpoznaj: ") + c.warning + "\n");
+    EXPECT_EQ(json::parse(Run(std::string("--json ") + c.arguments).out)["warnings"], json::array({c.warning}));
+  }
+  EXPECT_EQ(Run("").err, "");
+}
+
 // Pictures of the BMP suite with more than 2000 black pixels run to their end.
 TEST_F(Razpoznaj, SuitePicturesWithThousandsOfPointsRunToTheirEnd) {
   const std::filesystem::path suite = std::filesystem::path(DALJICE_TEST_DATA) / "bmpsuite";

@@ -96,6 +96,9 @@ TEST_P(OddSizes, RunsOrIsRefusedWithItsMessage) {
 const std::vector<std::pair<int, int>> kWideDots{{0, 0}, {1, 0}, {2, 0}, {30000, 0}, {65533, 0}, {65534, 0}};
 const std::vector<std::pair<int, int>> kTallDots{{0, 0}, {0, 1}, {0, 2}, {0, 30000}, {0, 65533}, {0, 65534}};
 constexpr const char* kRefused = "Bitmap image is not valid";
+// The dots make a line of two short runs, neither longer than the minimum length.
+constexpr const char* kNoSegment =
+    "6 points gave 1 line but no segment longer than 10 pixels; try a lower --min-length or a larger --search-width";
 
 INSTANTIATE_TEST_SUITE_P(
     Razpoznaj, OddSizes,
@@ -103,9 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         Size{"OnePixelWhite", 1, 1, {}, false, false, 0, "", ""},
         Size{"OnePixelBlack", 1, 1, {{0, 0}}, false, false, 0, "", ""},
         Size{"WidestRowWhite", 65535, 1, {}, false, false, 0, "", ""},
-        Size{"WidestRowWithDots", 65535, 1, kWideDots, false, false, 0, "a=0, b=0\n", ""},
+        Size{"WidestRowWithDots", 65535, 1, kWideDots, false, false, 0, "a=0, b=0\n", kNoSegment},
         Size{"TallestColumnWhite", 1, 65535, {}, false, false, 0, "", ""},
-        Size{"TallestColumnWithDots", 1, 65535, kTallDots, false, false, 0, "a=90, b=0\n", ""},
+        Size{"TallestColumnWithDots", 1, 65535, kTallDots, false, false, 0, "a=90, b=0\n", kNoSegment},
         // 30000 x 30000 and 20000 x 20000 would hold 3.6 GB and 1.6 GB; one row more than the
         // largest square within the rule is already too much.
         Size{"Declared30000Square", 30000, 30000, {}, true, false, 1, "", kRefused},
