@@ -10,7 +10,8 @@
 // thread; ns_per_pair is the time divided by the run's pairs, kernel_share and family_share the
 // share of the pairs the kernel and the scalar path decided, exact_pairs the exact transforms,
 // peak_mb the process's peak resident memory so far. bench/compare_houghlinesp.py sets WholeRun
-// beside OpenCV's HoughLinesP.
+// beside OpenCV's HoughLinesP. NearPairs is the pair stage counting only pairs at most 20 pixels
+// apart, Drawing the whole drawing run of razpoznaj --drawing (passes, near pairs, refinement).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,6 +25,7 @@
 #include <string>
 
 #include "files/FileActions.h"
+#include "recognition/Drawing.h"
 #include "recognition/FastPairs.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/RecognitionRun.h"
@@ -208,6 +210,56 @@ void TraceAll(RunContext& run) {
   for (int k = 1; k <= run.tables.lines.Count(); ++k) daljice::TraceLine(run, run.tables.lines[k]);
 }
 
+// The drawing run with the settings of razpoznaj --drawing, the darkness fixed (the pictures are
+// black on white).
+void Drawing(benchmark::State& state, const std::string& name) {
+  const Picture& original = PictureNamed(name);
+  MemoryWindow window(original);
+  window.Field(daljice::Setting::AngleFactor) = "50";
+  daljice::DrawingOptions options;
+  options.passes = 8;
+  options.run.maxPairDistance = 20;
+  options.run.traceFromEntry = true;
+  options.run.points = {128, true, 0};
+  daljice::DrawingResult result;
+  for (auto _ : state) {
+    window.picture = original;
+    window.segments.clear();
+    const auto start = Clock::now();
+    daljice::DrawingRun(window, Tables(), options, result);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  state.counters["passes"] = result.passes;
+  state.counters["pairs"] = static_cast<double>(result.pairs);
+  state.counters["segments"] = static_cast<double>(result.refined.size());
+}
+
+void RegisterDrawing(const std::string& name) {
+  auto add = [](const std::string& label, auto function) {
+    return benchmark::RegisterBenchmark(label.c_str(), function)->UseManualTime()->Unit(benchmark::kMillisecond);
+  };
+  add("NearPairs/" + name, [name](benchmark::State& s) {
+    OneStage(s, name, "2", ToPairs, [](RunContext& run) {
+      run.maxPairDistance = 20;
+      daljice::BuildPairs(run);
+    });
+  });
+  add("Drawing/" + name, [name](benchmark::State& s) { Drawing(s, name); });
+}
+
+// A floor plan of 29,600 points, far beyond what counting every pair serves: 1600 x 1200, walls
+// along every 100th row and every 150th column.
+Picture WallGrid() {
+  Picture picture(1600, 1200);
+  for (int y = 100; y < 1200; y += 100) {
+    for (int x = 0; x < 1600; ++x) picture.At(x, y) = daljice::kBlack;
+  }
+  for (int x = 150; x < 1600; x += 150) {
+    for (int y = 0; y < 1200; ++y) picture.At(x, y) = daljice::kBlack;
+  }
+  return picture;
+}
+
 void Register(const std::string& name) {
   auto add = [](const std::string& label, auto function) {
     return benchmark::RegisterBenchmark(label.c_str(), function)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -246,8 +298,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "daljice-bench: %s\n", error.what());
     return 1;
   }
-  for (const auto& [name, picture] : Pictures()) Register(name);
-  for (const auto& [name, make] : Built()) Register(name);
+  for (const auto& [name, picture] : Pictures()) Register(name), RegisterDrawing(name);
+  for (const auto& [name, make] : Built()) Register(name), RegisterDrawing(name);
+  // Only the drawing run suits it: every pair would be 438 million.
+  Built().emplace("wall_grid", WallGrid);
+  RegisterDrawing("wall_grid");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
