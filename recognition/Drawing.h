@@ -41,14 +41,15 @@ struct DrawnLine {
 struct DrawnSegment {
   Segment raw;          // as listed; raw.line is the index in DrawingResult::lines, from 1
   int pass;             // from 1
-  RealSegment onLine;   // its ends on its line, clipped to its supporting points (EndsOnLine)
+  RealSegment onLine;   // its ends on the line fitted to its supporting points (FittedEnds)
 };
 
 struct DrawingResult {
   std::vector<DrawnLine> lines;
   std::vector<DrawnSegment> segments;
-  // The segments' on-line forms with those lying on each other merged, in the order of their first
-  // members.
+  // The segments' on-line forms cut at the gaps of their points (SplitAtGaps, against every point
+  // of the first pass), then those lying on each other merged (MergeOverlapping), in the order of
+  // their first members.
   std::vector<RealSegment> refined;
   int passes = 0;            // passes run
   long long points = 0;      // points of the first pass

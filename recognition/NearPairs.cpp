@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 #include "recognition/FastPairs.h"
 #include "recognition/PairTransform.h"

@@ -540,6 +540,14 @@ TEST_F(Razpoznaj, DrawingOptionsGatherThePassesAndRefineTheEnds) {
   EXPECT_EQ(asDrawing["segments"], passes["refined"]);
   EXPECT_EQ(asDrawing["listed_segments"].size(), 3u);
   EXPECT_EQ(Run("--drawing " + file).out.substr(0, 9), "a=0, b=30");
+  // A drawing's overlay shows its segments in green and none of its lines in grey.
+  const std::string overlay = (folder / "overlay.bmp").string();
+  ASSERT_EQ(Run("--drawing --overlay " + overlay + " " + file).status, 0);
+  const std::string bytes = ReadFile(overlay);
+  const Picture drawn = DecodeBmp({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  EXPECT_EQ(drawn.At(150, 30), 0x0000FF00u);  // the overlay's green
+  EXPECT_EQ(drawn.At(150, 100), kWhite);
+  EXPECT_EQ(drawn.At(5, 30), kWhite);
 
   for (const char* arguments : {"--passes 0", "--pair-distance -1", "--dark light"}) {
     SCOPED_TRACE(arguments);
