@@ -219,19 +219,17 @@ int EndOfRound(int first, int n, long long limit) {
 
 PairCountResult PairCounter::Count(const Point* points, int n, PairKernel kernel, FrequencyTable& counts,
                                    std::int64_t totals[kInclinations]) {
+  const PairCountResult result = CountFirstPoints(points, n, 0, n - 1, kernel, counts);
   std::fill(totals, totals + kInclinations, 0);
-  const PairCountResult result = CountFirstPoints(points, n, 0, n - 1, kernel, counts, totals);
+  counts.SumColumns(totals);
   return result;
 }
 
 PairCountResult PairCounter::CountFirstPoints(const Point* points, int n, int first, int last, PairKernel kernel,
-                                              FrequencyTable& counts, std::int64_t* sums) {
+                                              FrequencyTable& counts) {
   PairCountResult result;
   last = std::min(last, n - 1);
-  if (n < 2 || first >= last) {
-    if (sums != nullptr && n >= 2) counts.SumColumns(sums);
-    return result;
-  }
+  if (n < 2 || first >= last) return result;
   const DirectionTables& t = Directions();  // built before any thread reads it
   const IndexFunction index = pair_kernels::KernelFunction(kernel);
   if (static_cast<std::size_t>(n) + kWidestGroup > xs_.size()) {
@@ -271,11 +269,7 @@ PairCountResult PairCounter::CountFirstPoints(const Point* points, int n, int fi
       if (part.span.highest >= 0) used[static_cast<std::size_t>(k)].MarkDirtyRows(part.span.lowest / kInclinations, part.span.highest / kInclinations);
       part.span = IndexSpan{};
     }
-    if (sums != nullptr && end == last) {
-      counts.AbsorbAndSumColumns(used, sums);
-    } else {
-      counts.Absorb(used);
-    }
+    counts.Absorb(used);
     from = end;
   }
   for (const ThreadCounts& part : parts) {

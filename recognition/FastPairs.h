@@ -79,10 +79,9 @@ class PairCounter {
                         std::int64_t totals[kInclinations]);
   // Adds to `counts` the pairs (points[i], points[j]) with first <= i < last and i < j < n: the
   // same counts, taken a slice of first points at a time, so a caller can do other work between
-  // slices. The result's kernelPairs counts the slice's pairs. With `sums`, the last carry also
-  // adds each inclination's counters of the whole table to sums[g] (the slice that ends the list).
+  // slices. The result's kernelPairs counts the slice's pairs.
   PairCountResult CountFirstPoints(const Point* points, int n, int first, int last, PairKernel kernel,
-                                   FrequencyTable& counts, std::int64_t* sums = nullptr);
+                                   FrequencyTable& counts);
 
  private:
   struct Pool;

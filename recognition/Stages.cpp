@@ -183,12 +183,10 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
   deferred.points.assign(&points[1], &points[1] + n);
   deferred.kernelPairs = deferred.familyPairs = deferred.exactPairs = 0;
   int counted = 0;  // first points counted, 0-based
-  std::fill(std::begin(deferred.totals), std::end(deferred.totals), 0);
   const auto countSlice = [&] {
     const int end = SliceEnd(counted, n, run.pairsPerSlice);
-    // The slice that ends the list sums the table's columns as it carries its counts in.
-    const PairCountResult slice = deferred.counter->CountFirstPoints(
-        deferred.points.data(), n, counted, end, kernel, deferred.counts, end == n - 1 ? deferred.totals : nullptr);
+    const PairCountResult slice =
+        deferred.counter->CountFirstPoints(deferred.points.data(), n, counted, end, kernel, deferred.counts);
     deferred.kernelPairs += slice.kernelPairs;
     deferred.familyPairs += slice.familyPairs;
     deferred.exactPairs += slice.exactPairs;
@@ -216,6 +214,8 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
     formed += n - a;
   }
   tables.pairs.SetCount(formed);
+  std::fill(std::begin(deferred.totals), std::end(deferred.totals), 0);
+  deferred.counts.SumColumns(deferred.totals);
   deferred.countsReady = true;
   deferred.generation = stamp;
   deferred.pairCount = formed;

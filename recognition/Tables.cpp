@@ -61,29 +61,6 @@ void BasicFrequencyTable<Counter>::SumColumns(std::int64_t sums[]) const {
 }
 
 template <typename Counter>
-void BasicFrequencyTable<Counter>::AbsorbAndSumColumns(std::span<CountingTable> others, std::int64_t sums[]) {
-  for (CountingTable& other : others) {
-    if (other.reach_ != reach_) throw Error("Frequency tables of different reach");
-    if (other.dirtyBegin_ < other.dirtyEnd_) MarkDirtySpan(other.dirtyBegin_, other.dirtyEnd_);
-  }
-  if (dirtyBegin_ < dirtyEnd_) {
-    // Outside the dirty spans every counter is 0, so whole rows around them can be read.
-    const std::size_t firstRow = dirtyBegin_ / kInclinations;
-    const std::size_t endRow = (dirtyEnd_ + kInclinations - 1) / kInclinations;
-    for (std::size_t row = firstRow; row < endRow; ++row) {
-      Counter* cells = cells_.data() + row * kInclinations;
-      for (CountingTable& other : others) {
-        if (row * kInclinations + kInclinations <= other.dirtyBegin_ || row * kInclinations >= other.dirtyEnd_) continue;
-        std::int32_t* theirs = other.cells_.data() + row * kInclinations;
-        for (int g = 0; g < kInclinations; ++g) cells[g] += theirs[g], theirs[g] = 0;
-      }
-      for (int g = 0; g < kInclinations; ++g) sums[g] += cells[g];
-    }
-  }
-  for (CountingTable& other : others) other.dirtyBegin_ = SIZE_MAX, other.dirtyEnd_ = 0;
-}
-
-template <typename Counter>
 void BasicFrequencyTable<Counter>::Swap(BasicFrequencyTable& other) {
   if (other.reach_ != reach_) throw Error("Frequency tables of different reach");
   cells_.swap(other.cells_);

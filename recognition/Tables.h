@@ -124,8 +124,6 @@ class BasicFrequencyTable {
   void Absorb(std::span<BasicFrequencyTable<std::int32_t>> others);
   // Adds each inclination's counters (a column of the table) to sums[inclination].
   void SumColumns(std::int64_t sums[]) const;
-  // Absorb, then SumColumns, in one pass over the rows.
-  void AbsorbAndSumColumns(std::span<BasicFrequencyTable<std::int32_t>> others, std::int64_t sums[]);
 
   // The place of row r = offset + Reach(), inclination g in the block: the one layout rule, also
   // followed by the vector kernels of the fast pair path.
