@@ -131,11 +131,10 @@ void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& 
       DrawnSegment& segment = result.segments[s];
       const DrawnLine& line = result.lines[static_cast<std::size_t>(segment.raw.line - 1)];
       segment.onLine = FittedEnds(GeometryOf(line.a, line.b), segment.raw, allPoints, searchWidth);
-      const std::size_t firstPiece = pieces.size();
-      for (const RealSegment& piece : SplitAtGaps(segment.onLine, allPoints, searchWidth, options.splitGap, minLength)) {
-        pieces.push_back(piece);
-      }
-      passPieces.insert(passPieces.end(), pieces.begin() + static_cast<std::ptrdiff_t>(firstPiece), pieces.end());
+      const std::vector<RealSegment> split =
+          SplitAtGaps(segment.onLine, allPoints, searchWidth, options.splitGap, minLength);
+      pieces.insert(pieces.end(), split.begin(), split.end());
+      passPieces.insert(passPieces.end(), split.begin(), split.end());
     }
     long long explained = 0;
     for (const Point& p : points) {

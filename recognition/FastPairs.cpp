@@ -204,18 +204,12 @@ PairCounter::~PairCounter() = default;
 
 int PairCounter::Threads() const { return pool_->helpers + 1; }
 
-namespace {
-
-// The first point after `first` at which the pairs of the first points first..end - 1 would pass
-// `limit` (at least first + 1).
-int EndOfRound(int first, int n, long long limit) {
+int FirstPointsWithin(int first, int n, long long limit) {
   long long pairs = 0;
   int end = first;
   while (end < n - 1 && (end == first || pairs + (n - 1 - end) <= limit)) pairs += n - 1 - end++;
   return end;
 }
-
-}  // namespace
 
 PairCountResult PairCounter::Count(const Point* points, int n, PairKernel kernel, FrequencyTable& counts,
                                    std::int64_t totals[kInclinations]) {
@@ -252,7 +246,7 @@ PairCountResult PairCounter::CountFirstPoints(const Point* points, int n, int fi
   // Rounds of first points whose pairs fit a thread's counters, each carried into `counts`.
   long long pairs = 0;
   for (int from = first; from < last;) {
-    const int end = std::min(EndOfRound(from, n, roundPairs_), last);
+    const int end = std::min(FirstPointsWithin(from, n, roundPairs_), last);
     for (int i = from; i < end; ++i) pairs += n - 1 - i;
     std::atomic<int> next{from};
     const std::function<void(int)> job = [&](int k) {

@@ -91,6 +91,11 @@ class PairCounter {
   std::vector<double> xs_, ys_;         // the coordinates, padded for the vector kernels
 };
 
+// The end of a run of first points (0-based) of a list of n points that starts at `first`: at
+// least one point, and as many more as keep the run's pairs (first point i has n - 1 - i) within
+// `limit`. Never beyond n - 1, the last first point's end.
+int FirstPointsWithin(int first, int n, long long limit);
+
 // Below this many points (32,640 pairs, about 0.1 ms) waking the other threads costs more than
 // they save.
 inline constexpr int kThreadedPoints = 256;

@@ -67,13 +67,7 @@ void FormNearPairs(RunContext& run) {
   const int n = tables.points.Count();
   const std::span<const Point> points(n > 0 ? &tables.points[1] : nullptr, static_cast<std::size_t>(n));
   const std::vector<Cell> cells = NearPairCells(points, run.maxPairDistance);
-  for (const Cell& cell : cells) {
-    if (!tables.frequency.HoldsOffset(cell.offset)) {
-      throw Error("Offset " + IntText(cell.offset) + " outside the frequency table");
-    }
-    ++tables.frequency.At(cell.offset, cell.inclination);
-    ++tables.angleTotals[cell.inclination];
-  }
+  for (const Cell& cell : cells) tables.CountPair(cell);
   PictureSurface& surface = run.window.Surface();
   for (const Point& p : points) surface.SetPixel(p.x, p.y, kPointYellow);
   tables.pairs.SetCount(static_cast<long long>(cells.size()));

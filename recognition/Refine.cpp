@@ -135,13 +135,7 @@ RealSegment FittedEnds(const LineGeometry& line, const Segment& raw, std::span<c
   // A stroke a little off the run's whole-degree line leaves the band of that line towards its
   // ends; the band of the fitted line takes them in. A few rounds settle it.
   for (int round = 0; round < 3; ++round) {
-    const double low = std::min(fitted.Along(raw.startX, raw.startY), fitted.Along(raw.endX, raw.endY)) - width;
-    const double high = std::max(fitted.Along(raw.startX, raw.startY), fitted.Along(raw.endX, raw.endY)) + width;
-    std::vector<Point> band;
-    for (const Point& p : points) {
-      const double along = fitted.Along(p.x, p.y);
-      if (std::abs(fitted.Across(p.x, p.y)) <= width && along >= low && along <= high) band.push_back(p);
-    }
+    std::vector<Point> band = SupportOf(fitted, raw, points, width).points;
     if (band.size() < 2 || band.size() == support.points.size()) break;
     support.points = std::move(band);
     fitted = FitLine(support.points, fitted);

@@ -154,15 +154,6 @@ void FormPairsExactly(RunContext& run, PictureSurface& surface, int from, int n)
   }
 }
 
-// The end of the slice of first points (0-based) that starts at `first`: at least one point, and
-// as many more as keep its pairs within `limit`.
-int SliceEnd(int first, int n, long long limit) {
-  long long pairs = n - 1 - first;
-  int end = first + 1;
-  while (end < n - 1 && pairs + (n - 1 - end) <= limit) pairs += n - 1 - end++;
-  return end;
-}
-
 // The fast stage: counts the pairs' cells for the frequency stage, a slice of first points ahead of
 // their visible steps, which follow in the plain order. Returns false, before any visible step,
 // when the points lie beyond the fast path's limit or an offset falls outside the table; the plain
@@ -184,7 +175,7 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
   deferred.kernelPairs = deferred.familyPairs = deferred.exactPairs = 0;
   int counted = 0;  // first points counted, 0-based
   const auto countSlice = [&] {
-    const int end = SliceEnd(counted, n, run.pairsPerSlice);
+    const int end = FirstPointsWithin(counted, n, run.pairsPerSlice);
     const PairCountResult slice =
         deferred.counter->CountFirstPoints(deferred.points.data(), n, counted, end, kernel, deferred.counts);
     deferred.kernelPairs += slice.kernelPairs;
@@ -280,14 +271,7 @@ void CountRecords(RunContext& run, long long from, long long m) {
   auto& tables = run.tables;
   RecordCells records(tables);
   for (long long k = from; k <= m; ++k) {
-    const Cell cell = records.At(k);
-    if (!tables.frequency.HoldsOffset(cell.offset)) {
-      // Cannot happen: the reach covers every offset the picture allows. Refuse rather than write
-      // outside the table.
-      throw Error("Offset " + IntText(cell.offset) + " outside the frequency table");
-    }
-    ++tables.frequency.At(cell.offset, cell.inclination);
-    ++tables.angleTotals[cell.inclination];
+    tables.CountPair(records.At(k));
     if (k % kPairsPerPump == 0) {
       run.window.PumpEvents();
       run.ShowLabel1(k);
@@ -302,11 +286,7 @@ void KeepOnlyCountedBefore(RunContext& run, long long k) {
   for (int g = 0; g < kInclinations; ++g) tables.angleTotals[g] -= tables.deferred.totals[g];
   tables.frequency.Clear();
   RecordCells records(tables);
-  for (long long j = 1; j <= k; ++j) {
-    const Cell cell = records.At(j);
-    ++tables.frequency.At(cell.offset, cell.inclination);
-    ++tables.angleTotals[cell.inclination];
-  }
+  for (long long j = 1; j <= k; ++j) tables.CountPair(records.At(j));
 }
 
 }  // namespace
@@ -381,10 +361,6 @@ constexpr int kMerged = -999;  // the inclination of a candidate taken into an e
 std::string CoefficientText(const Line& line) {
   return "a=" + IntText(RoundToInt(line.a.Load())) + ", b=" + IntText(RoundToInt(line.b.Load()));
 }
-
-}  // namespace
-
-namespace {
 
 // Where each inclination's candidates lie in a list sorted by inclination, then offset (as
 // SelectPeaks leaves it): the candidates a seed can take are then found by inclination and by a

@@ -210,6 +210,17 @@ struct DeferredPairs {
 struct WorkingTables {
   WorkingTables();
 
+  // Counts one pair of this cell in the frequency table and the angle totals. The reach covers
+  // every offset a picture allows, so an offset outside it cannot happen; it is refused rather
+  // than written outside the table.
+  void CountPair(Cell cell) {
+    if (!frequency.HoldsOffset(cell.offset)) {
+      throw Error("Offset " + std::to_string(cell.offset) + " outside the frequency table");
+    }
+    ++frequency.At(cell.offset, cell.inclination);
+    ++angleTotals[cell.inclination];
+  }
+
   List<Point> points;                 // PointList, in scan order
   PairTable pairs;                    // PairTable
   FrequencyTable frequency;           // FrequencyTable
