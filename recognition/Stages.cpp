@@ -1,6 +1,7 @@
 #include "recognition/Stages.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <tuple>
@@ -49,16 +50,19 @@ inline void ScanPixel(RunContext& run, Colour colour, int x, int y) {
   run.ShowLabel1(run.tables.points.Count());
 }
 
-// The first black pixel of row[from..width), or width when there is none; blocks of 16 pixels are
-// tested at once.
-int FindBlack(const Colour* row, int from, int width) {
+// Paints row[from..) red up to its first black pixel and returns that pixel's column, or width
+// when there is none. Blocks of 16 pixels are tested and painted whole: the scan's cost is its
+// writes, so they go out as full vector stores (a plain fill over a run of unknown length stays a
+// store per pixel at this optimisation level).
+int PaintUpToBlack(Colour* row, int from, int width) {
   int x = from;
   for (; x + 16 <= width; x += 16) {
     unsigned any = 0;
     for (int i = 0; i < 16; ++i) any |= row[x + i] == kBlack ? 1u : 0u;
     if (any != 0) break;
+    for (int i = 0; i < 16; ++i) row[x + i] = kScanRed;
   }
-  while (x < width && row[x] != kBlack) ++x;
+  for (; x < width && row[x] != kBlack; ++x) row[x] = kScanRed;
   return x;
 }
 
@@ -85,8 +89,7 @@ void CollectPoints(RunContext& run) {
       row[0] = kScanRed;
       ScanPixel(run, first, 0, y);
       for (int x = 1; x < width;) {
-        const int black = FindBlack(row, x, width);
-        std::fill(row + x, row + black, kScanRed);
+        const int black = PaintUpToBlack(row, x, width);
         if (black == width) break;
         row[black] = kScanRed;
         ScanPixel(run, kBlack, black, y);
@@ -472,20 +475,59 @@ bool SearchSquare(const PictureSurface& surface, int x, int y, long long w, int&
   if (w < 0) return false;  // 2w + 1 <= 0: the square is empty
   const long long left = std::max<long long>(x - w + 1, 0);
   const long long right = std::min<long long>(x + w + 1, surface.Width() - 1LL);
-  const long long top = std::max<long long>(y - w + 1, 0);
-  const long long bottom = std::min<long long>(y + w + 1, surface.Height() - 1LL);
+  const int top = static_cast<int>(std::max<long long>(y - w + 1, 0));
+  const int bottom = static_cast<int>(std::min<long long>(y + w + 1, surface.Height() - 1LL));
+  if (left > right || top > bottom) return false;
   const Picture& picture = surface.picture();
-  // Searching backwards, the first mark met is the last one in scan order.
-  for (long long cx = right; cx >= left; --cx) {
-    for (long long cy = bottom; cy >= top; --cy) {
-      if (picture.At(static_cast<int>(cx), static_cast<int>(cy)) == kPointYellow) {
-        fx = static_cast<int>(cx);
-        fy = static_cast<int>(cy);
+  // The last mark in scan order lies in the rightmost column holding one, lowest in it. Rows are
+  // contiguous in memory, so the square is read a band of kBand columns at a time, from the right,
+  // each row of the band once into a mask of its marks; the first band holding a mark holds the
+  // column, and only that column is then read downwards-up for the row.
+  constexpr int kBand = 16;
+  for (long long bandRight = right; bandRight >= left; bandRight -= kBand) {
+    const int bandLeft = static_cast<int>(std::max<long long>(left, bandRight - (kBand - 1)));
+    const int columns = static_cast<int>(bandRight) - bandLeft + 1;
+    std::uint32_t marks = 0;  // bit i: column bandLeft + i holds a mark in some row
+    for (int cy = top; cy <= bottom; ++cy) {
+      const Colour* row = picture.Row(cy) + bandLeft;
+      for (int i = 0; i < columns; ++i) marks |= static_cast<std::uint32_t>(row[i] == kPointYellow) << i;
+    }
+    if (marks == 0) continue;
+    const int cx = bandLeft + (31 - std::countl_zero(marks));
+    for (int cy = bottom;; --cy) {
+      if (picture.At(cx, cy) == kPointYellow) {
+        fx = cx;
+        fy = cy;
         return true;
       }
     }
   }
   return false;
+}
+
+// Asks for the cache line at `at`. On x86-64 as an instruction of its own: GCC 12 takes a function
+// whose only effect is __builtin_prefetch for one without effects, and drops its calls.
+inline void PrefetchLine(const void* at) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
+#else
+  __builtin_prefetch(at);
+#endif
+}
+
+// A hint to the memory system only: the rows of the square a later step will search. The walk
+// crosses a picture far larger than the caches, a new row or two every step, and without the hint
+// each step waits for them; the hint needs no exactness, so it is reckoned in doubles. Wide
+// squares are left alone: their many rows are read in order, which the hardware foresees.
+void PrefetchSquare(const Picture& picture, double x, double y, long long w) {
+  constexpr long long kWidestPrefetched = 8;
+  if (w < 0 || w > kWidestPrefetched) return;
+  if (!(x >= 0 && y >= 0 && x < picture.Width() && y < picture.Height())) return;
+  const int column = std::max(static_cast<int>(x) - static_cast<int>(w) + 1, 0);
+  const int top = std::max(static_cast<int>(y) - static_cast<int>(w) + 1, 0);
+  const int bottom = std::min(static_cast<int>(y) + static_cast<int>(w) + 1, picture.Height() - 1);
+  const Colour* at = picture.Row(top) + column;
+  for (int cy = top; cy <= bottom; ++cy, at += picture.Width()) PrefetchLine(at);
 }
 
 struct Walk {
@@ -524,7 +566,12 @@ void TraceLine(RunContext& run, const Line& line, int index) {
   // picture's size, or never).
   bool entered = !run.traceFromEntry;
   const long long entryLimit = 4 * (static_cast<long long>(surface.Width()) + surface.Height()) + 4;
+  constexpr int kPrefetchSteps = 8;
+  const double x0 = static_cast<double>(walk.x0), y0 = static_cast<double>(walk.y0);
+  const double cosineAhead = static_cast<double>(cosine), sineAhead = static_cast<double>(sine);
   for (long long k = 1;; ++k) {
+    const double ahead = static_cast<double>(k + kPrefetchSteps);
+    PrefetchSquare(surface.picture(), x0 + ahead * cosineAhead, y0 + ahead * sineAhead, searchWidth);
     const int x = RoundToInt(walk.x0 + static_cast<Extended>(k) * cosine);
     const int y = RoundToInt(walk.y0 + static_cast<Extended>(k) * sine);
     if (!entered) {

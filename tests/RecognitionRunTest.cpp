@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestPictures.h"
@@ -253,6 +254,18 @@ TEST_F(Tracing, PaintsTheStepAtWhichARunCloses) {
   EXPECT_EQ(window.picture.At(39, 29), kWhite);      // inside the run: not painted
   EXPECT_EQ(window.picture.At(40, 29), kTraceBlue);  // the step that closed it
   EXPECT_EQ(window.picture.At(19, 29), kTraceBlue);
+}
+
+// A square 41 pixels wide: the last mark in scan order is the lowest one of the rightmost column
+// holding any, wherever the columns lie in the square. The walk along row 30 starts at X = 2 with
+// columns 0..23 (rows 11..51) and sees column 30 from X = 9 until X = 49.
+TEST_F(Tracing, WideSquareKeepsTheLowestMarkOfItsRightmostMarkedColumn) {
+  window.Field(Setting::SearchWidth) = "20";
+  for (const auto& [x, y] : {std::pair{5, 40}, {5, 45}, {3, 50}, {30, 12}, {30, 49}, {29, 51}}) {
+    window.picture.At(x, y) = kPointYellow;
+  }
+  Trace(0, 30);
+  EXPECT_EQ(window.memo2, (Lines{"Z: X=5,Y=45", "K: X=30,Y= 49"}));
 }
 
 TEST_F(Tracing, RunNoLongerThanMinLengthIsNeitherListedNorPainted) {
