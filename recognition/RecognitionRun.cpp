@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "recognition/NestedRuns.h"
+
 namespace daljice {
 
 namespace {
@@ -51,7 +53,7 @@ void RecognitionRun(RunWindow& window, WorkingTables& tables, const RunOptions& 
   run.pairsPerSlice = std::max<long long>(options.pairsPerSlice, 1);
   if (options.timings != nullptr) *options.timings = {};
   Laps laps(options.timings);
-  ++tables.generation;
+  BeginStage(tables);
   window.ClearLists();
   const PictureSurface& surface = window.Surface();
   // No offset of a pair can exceed width + height - 2 in magnitude.

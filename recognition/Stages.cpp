@@ -4,11 +4,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
-#include <tuple>
-#include <utility>
 
 #include "recognition/FastPairs.h"
 #include "recognition/NearPairs.h"
+#include "recognition/NestedRuns.h"
 #include "recognition/PairTransform.h"
 
 namespace daljice {
@@ -69,7 +68,7 @@ int PaintUpToBlack(Colour* row, int from, int width) {
 }  // namespace
 
 void CollectPoints(RunContext& run) {
-  ++run.tables.generation;
+  BeginStage(run.tables);
   PictureSurface& surface = run.window.Surface();
   const int height = surface.Height();
   const int width = surface.Width();
@@ -111,35 +110,6 @@ void CollectPoints(RunContext& run) {
 
 namespace {
 
-// The 0-based points of the k-th pair (from 1) of the plain loop over n points: first point i has
-// n - 1 - i pairs.
-std::pair<long long, long long> PairNumber(long long n, long long k) {
-  long long first = 0, before = 0;
-  while (before + (n - 1 - first) < k) before += n - 1 - first++;
-  return {first, first + 1 + (k - before - 1)};
-}
-
-// The record a virtual record k stands for: the k-th pair of the fast stage's point list.
-PairRecord VirtualRecord(const DeferredPairs& deferred, long long k) {
-  const auto [first, second] = PairNumber(static_cast<long long>(deferred.points.size()), k);
-  return TransformPair(deferred.points[static_cast<std::size_t>(first)], deferred.points[static_cast<std::size_t>(second)]);
-}
-
-// Appends a real record to PairTable, keeping the virtual records of a fast stage behind it. When
-// virtual records lie below the new one (a run inside a pump stopped before forming pairs of its
-// own), they become real first, so that the kept records stay contiguous.
-void AppendRecord(WorkingTables& tables, const PairRecord& record) {
-  DeferredPairs& deferred = tables.deferred;
-  const long long k = tables.pairs.Count() + 1;
-  if (k > deferred.firstVirtual) {
-    const long long count = tables.pairs.Count();
-    tables.pairs.SetCount(deferred.firstVirtual - 1);
-    for (long long j = deferred.firstVirtual; j <= count; ++j) tables.pairs.Append(VirtualRecord(deferred, j));
-  }
-  tables.pairs.Append(record);
-  if (k >= deferred.firstVirtual) deferred.firstVirtual = k + 1;
-}
-
 void AppendPairsOf(RunContext& run, int a, int n) {
   auto& points = run.tables.points;
   const Point first = points[a];
@@ -170,7 +140,7 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
   WorkingTables& tables = run.tables;
   DeferredPairs& deferred = tables.deferred;
   auto& points = tables.points;
-  deferred.countsReady = false;
+  WithdrawCounts(tables);
   if (n < 2 || !FastPairsCover(&points[1], n)) return false;
   const PairKernel kernel = ResolveKernel(run.pairKernel);
   deferred.counts.Prepare(tables.frequency.Reach());
@@ -188,7 +158,7 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
     return slice.inReach;
   };
   if (!countSlice()) return false;
-  deferred.firstVirtual = 1;
+  MakeRecordsVirtual(tables);
 
   long long formed = 0;
   for (int a = 1; a <= n - 1; ++a) {
@@ -198,7 +168,7 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
     tables.pairs.SetCount(formed);
     run.ShowLabel2(formed);
     run.window.PumpEvents();
-    if (tables.generation != stamp) {
+    if (TouchedSince(tables, stamp)) {
       // Another run worked on the tables inside the pump; from here on the plain loop decides,
       // over whatever the tables now hold.
       AppendPairsOf(run, a, n);
@@ -208,46 +178,15 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
     formed += n - a;
   }
   tables.pairs.SetCount(formed);
-  std::fill(std::begin(deferred.totals), std::end(deferred.totals), 0);
-  deferred.counts.SumColumns(deferred.totals);
-  deferred.countsReady = true;
-  deferred.generation = stamp;
-  deferred.pairCount = formed;
+  OfferCounts(tables, stamp, formed);
   return true;
 }
-
-// Reads PairTable's records 1..m in order as the plain path stored them: real records as they are,
-// virtual ones recomputed from the point list they were formed from.
-class RecordCells {
- public:
-  explicit RecordCells(const WorkingTables& tables) : tables_(tables) {}
-
-  Cell At(long long k) {
-    if (k < tables_.deferred.firstVirtual) return CellOf(tables_.pairs[k]);
-    const DeferredPairs& deferred = tables_.deferred;
-    const auto n = static_cast<long long>(deferred.points.size());
-    if (k == index_ + 1 && index_ > 0) {
-      if (++second_ == n) second_ = ++first_ + 1;
-    } else {
-      std::tie(first_, second_) = PairNumber(n, k);
-    }
-    index_ = k;
-    Cell cell;
-    FastCells(PairKernel::Plain, deferred.points[static_cast<std::size_t>(first_)], &deferred.points[static_cast<std::size_t>(second_)],
-              1, &cell);
-    return cell;
-  }
-
- private:
-  const WorkingTables& tables_;
-  long long index_ = 0, first_ = 0, second_ = 0;
-};
 
 }  // namespace
 
 void BuildPairs(RunContext& run) {
   WorkingTables& tables = run.tables;
-  const std::uint64_t stamp = ++tables.generation;
+  const std::uint64_t stamp = BeginStage(tables);
   PictureSurface& surface = run.window.Surface();
   tables.pairs.Clear();
   const int n = tables.points.Count();
@@ -282,45 +221,29 @@ void CountRecords(RunContext& run, long long from, long long m) {
   }
 }
 
-// The counts prepared by the fast pair stage stand for all m pairs; a pump at pair k that stops the
-// run must leave only the first k counted, as the plain loop would.
-void KeepOnlyCountedBefore(RunContext& run, long long k) {
-  auto& tables = run.tables;
-  for (int g = 0; g < kInclinations; ++g) tables.angleTotals[g] -= tables.deferred.totals[g];
-  tables.frequency.Clear();
-  RecordCells records(tables);
-  for (long long j = 1; j <= k; ++j) tables.CountPair(records.At(j));
-}
-
 }  // namespace
 
 void BuildFrequency(RunContext& run) {
   auto& tables = run.tables;
   const std::uint64_t previous = tables.generation;
-  const std::uint64_t stamp = ++tables.generation;
+  const std::uint64_t stamp = BeginStage(tables);
   // The near pairs were counted into the table by the pair stage itself.
   if (run.maxPairDistance > 0) return;
   tables.frequency.Clear();
   const long long m = tables.pairs.Count();
-  DeferredPairs& deferred = tables.deferred;
-  const bool prepared = deferred.countsReady && deferred.generation == previous && deferred.pairCount == m &&
-                        deferred.counts.Reach() == tables.frequency.Reach();
-  deferred.countsReady = false;
-  if (!prepared) {
+  // The frequency table is zero; prepared counts are what the loop would add to it.
+  if (!TakeCounts(tables, previous, m)) {
     CountRecords(run, 1, m);
     return;
   }
-  // The frequency table is zero; the prepared counts are what the loop would add to it.
-  tables.frequency.Swap(deferred.counts);
-  for (int g = 0; g < kInclinations; ++g) tables.angleTotals[g] += deferred.totals[g];
   for (long long k = kPairsPerPump; k <= m; k += kPairsPerPump) {
     try {
       run.window.PumpEvents();
     } catch (...) {
-      if (tables.generation == stamp) KeepOnlyCountedBefore(run, k);
+      if (!TouchedSince(tables, stamp)) KeepOnlyCountedBefore(tables, k);
       throw;
     }
-    if (tables.generation != stamp) {
+    if (TouchedSince(tables, stamp)) {
       // Another run reset the tables inside the pump: count the remaining records over them.
       run.ShowLabel1(k);
       CountRecords(run, k + 1, m);
@@ -332,7 +255,7 @@ void BuildFrequency(RunContext& run) {
 
 void SelectPeaks(RunContext& run) {
   auto& tables = run.tables;
-  ++tables.generation;
+  BeginStage(tables);
   const Extended mean = Stored(static_cast<Extended>(tables.pairs.Count()) * kOneOver180);
   const Extended angleFactor = Stored(run.ReadSetting(Setting::AngleFactor) * kOneHundredth);
   const Extended angleThreshold = mean * angleFactor;
@@ -420,7 +343,7 @@ class CandidateIndex {
 }  // namespace
 
 void GroupCandidates(RunContext& run) {
-  ++run.tables.generation;
+  BeginStage(run.tables);
   auto& candidates = run.tables.candidates;
   auto& lines = run.tables.lines;
   lines.Clear();

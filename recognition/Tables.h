@@ -174,15 +174,11 @@ class PairTable {
   long long count_ = 0;
 };
 
-// What the fast pair path leaves behind instead of filling PairTable (see BuildPairs).
-//
-// Its pair records are "virtual": record k of PairTable, for k >= firstVirtual, is the k-th pair
-// (in the order of the plain loop) of the point list as it was when the stage ran, kept in
-// `points`; records below firstVirtual are real. An exact pair stage that runs afterwards (for
-// instance a second run started inside an event pump) writes real records and moves firstVirtual
-// past them, so that reading a record always gives what the plain path would have stored there.
-// Nothing of the run's visible results reads the records; the frequency stage either takes the
-// counts prepared here or recomputes a virtual record's cell.
+// What the fast pair path leaves behind instead of filling PairTable (see BuildPairs): the point
+// list its virtual records stand for, and its counts, offered to the frequency stage. The rules
+// that read and keep these right when a run starts inside another run's event pump are in
+// NestedRuns.h. The fast stage fills `points` and `counts`; the protocol's own fields
+// (firstVirtual, countsReady, generation, pairCount, totals) are read and written only there.
 class PairCounter;
 
 struct DeferredPairs {
@@ -229,8 +225,8 @@ struct WorkingTables {
   List<Cell> candidates;              // CandidateList, by inclination then offset
   List<Line> lines;                   // LineList, in the order of their seeds
 
-  // Bumped by every run and every stage that writes the tables, so that a stage can tell whether
-  // an event pump ran another run (or stage) on these tables in the meantime.
+  // Moved on by every run and every stage that writes the tables (BeginStage, NestedRuns.h), so
+  // that a stage can tell whether an event pump ran another run on these tables in the meantime.
   std::uint64_t generation = 0;
   int activeRuns = 0;  // runs under way on these tables; a run started inside a pump sees 1 or more
   DeferredPairs deferred;
