@@ -29,12 +29,13 @@ inline constexpr int kFastCoordinateLimit = 65535;
 // Whether every point of the list lies within 0..kFastCoordinateLimit in both coordinates.
 bool FastPairsCover(const Point* points, int count);
 
-// The instruction sets the pair kernels are written for. Automatic takes the one named by the
-// environment variable DALJICE_PAIR_KERNEL (avx512, avx2 or plain) when it is set, else the widest
-// the processor has. All give the same cells; they differ in speed only.
-enum class PairKernel { Automatic, Avx512, Avx2, Plain };
+// The instruction sets the pair kernels are written for; Avx512Single puts a single-precision
+// tier in front of Avx512. Automatic takes the one named by the environment variable
+// DALJICE_PAIR_KERNEL (avx512-single, avx512, avx2 or plain) when it is set, else the fastest the
+// processor has. All give the same cells; they differ in speed only.
+enum class PairKernel { Automatic, Avx512Single, Avx512, Avx2, Plain };
 
-// "avx512", "avx2", "plain" or "automatic".
+// "avx512-single", "avx512", "avx2", "plain" or "automatic".
 const char* KernelName(PairKernel kernel);
 // Whether this processor can run the kernel (Automatic and Plain always).
 bool KernelAvailable(PairKernel kernel);

@@ -37,7 +37,14 @@ DirectionTables::DirectionTables() {
     while (below < kBoundaries && boundary[below] < start) ++below;
     const double near = below < kBoundaries && boundary[below] < end ? boundary[below] : kNoBoundary;
     packedNear[bin] = (std::bit_cast<std::int64_t>(near) & ~kBelowMask) | below;
+    // Rounded to a float, a boundary moves by half a unit of its last place; the margin's
+    // allowance of 64 units covers the rounding and the packing together.
+    const float nearSingle = near == kNoBoundary ? 1e30f : static_cast<float>(near);
+    packedNearSingle[bin] = (std::bit_cast<std::int32_t>(nearSingle) & ~kSingleBelowMask) | below;
   }
+  double extendedMargin = 0;
+  for (int j = 0; j < kBoundaries; ++j) extendedMargin = std::max(extendedMargin, static_cast<double>(margin[j]));
+  widestMarginSingle = static_cast<float>((extendedMargin + 64 * 0x1p-23 + 0x1p-21) * 1.01);
   const Real6 diagonal = Real6::Store(ArcTan2(1, -1));
   diagonalShared = true;
   for (int k = 2; k <= kFastCoordinateLimit && diagonalShared; ++k) {
@@ -168,7 +175,7 @@ Cell FirstPoint::Undecided(Point b, int dx, int dy, long long& exact) {
   constexpr std::int64_t kMidpoint = 1 << 23, kDropped = (1 << 24) - 1;
   const std::int64_t fromMidpoint = static_cast<std::int64_t>(significand & kDropped) - kMidpoint;
   Direction& direction = directions_[directionCount_++ % kDirections];
-  direction = {ratio, fromMidpoint > 4 || fromMidpoint < -4, ExactCell(a_, b)};
+  direction = {ratio, fromMidpoint > 4 || fromMidpoint < -4, CellOf(TransformPairAtAngle(a_, angle))};
   ++exact;
   return direction.cell;
 }

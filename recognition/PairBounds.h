@@ -56,6 +56,24 @@ inline constexpr std::int64_t kBelowMask = 63;  // the low mantissa bits of pack
 // so the comparison with it never decides the side and the margin test always passes.
 inline constexpr double kNoBoundary = 1e300;
 
+// The single-precision first tier (the avx512-single kernel) decides what it can in floats, 16
+// pairs at a time, and leaves the rest to the double-precision bounds above. It works only where
+// every product it needs is exact: coordinates below kSingleLimit, so that |dx| * |dy| < 2^24 and
+// the cross product C (below 2^25) is exact in 32-bit integers.
+//  - r = low / high takes three roundings (the reciprocal of |dx| |dy|, the product by the other
+//    side, the product by low): |r_f - r| < 3.6 * 2^-24 r < 2^-21.
+//  - u = C / dx takes four (C to float, the reciprocal, the product by |dy|, the product by C):
+//    |u_f - u| < 4.1 * 2^-24 |u|, and likewise v. kSingleRelative doubles that: 2^-21 |u_f|.
+//    The double path's allowance for the extended computation (kAngleTerm, kRelativeTerm) is
+//    added on top, so |u_f - u*| stays below the sum: the roundings of forming that sum in floats
+//    are covered by the factor two of each term.
+//  - The inclination's boundaries are packed like packedNear, in floats: a boundary below 2 then
+//    moves by under 64 * 2^-23. widestMarginSingle adds that, the error of r_f and the extended
+//    path's margin, with one percent for the rounding of r_f - boundary.
+inline constexpr int kSingleLimit = 4096;
+inline constexpr float kSingleRelative = 0x1p-21f;
+inline constexpr std::int32_t kSingleBelowMask = 63;
+
 struct DirectionTables {
   double boundary[kBoundaries];  // tan((j + 1/2) degrees)
   // r decides k only when lowSafe[k] < r < highSafe[k]: the boundaries moved inwards by the
@@ -72,6 +90,10 @@ struct DirectionTables {
   // adds that to the margin, so a decided r lies on the same side of the true boundary.
   std::int64_t packedNear[kBins + 1];
   double widestMargin;
+  // packedNear for the single-precision tier: the boundary as a float, its lowest six mantissa
+  // bits replaced by the count.
+  std::int32_t packedNearSingle[kBins + 1];
+  float widestMarginSingle;
   // The stored angle of (k, -k) is the same for every k within the limit, so all pairs of a first
   // point on the falling diagonal share one cell.
   bool diagonalShared;

@@ -12,7 +12,9 @@ namespace daljice {
 namespace {
 
 PairKernel WidestAvailable() {
-  if (KernelAvailable(PairKernel::Avx512)) return PairKernel::Avx512;
+  // The single-precision tier decides most pairs at twice the lanes; measured faster on every
+  // benchmark picture.
+  if (KernelAvailable(PairKernel::Avx512Single)) return PairKernel::Avx512Single;
   if (KernelAvailable(PairKernel::Avx2)) return PairKernel::Avx2;
   return PairKernel::Plain;
 }
@@ -21,6 +23,7 @@ PairKernel WidestAvailable() {
 
 const char* KernelName(PairKernel kernel) {
   switch (kernel) {
+    case PairKernel::Avx512Single: return "avx512-single";
     case PairKernel::Avx512: return "avx512";
     case PairKernel::Avx2: return "avx2";
     case PairKernel::Plain: return "plain";
@@ -36,9 +39,9 @@ bool KernelAvailable(PairKernel kernel) {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   static const bool avx512 = __builtin_cpu_supports("avx512f");
   if (kernel == PairKernel::Avx2) return avx2;
-  if (kernel == PairKernel::Avx512) return avx512;
+  if (kernel == PairKernel::Avx512 || kernel == PairKernel::Avx512Single) return avx512;
 #else
-  if (kernel == PairKernel::Avx2 || kernel == PairKernel::Avx512) return false;
+  if (kernel == PairKernel::Avx2 || kernel == PairKernel::Avx512 || kernel == PairKernel::Avx512Single) return false;
 #endif
   return true;
 }
@@ -49,12 +52,12 @@ PairKernel ResolveKernel(PairKernel requested) {
     if (named == nullptr || *named == '\0') return WidestAvailable();
     const std::string name = named;
     requested = PairKernel::Automatic;
-    for (const PairKernel k : {PairKernel::Avx512, PairKernel::Avx2, PairKernel::Plain}) {
+    for (const PairKernel k : {PairKernel::Avx512Single, PairKernel::Avx512, PairKernel::Avx2, PairKernel::Plain}) {
       if (name == KernelName(k)) requested = k;
     }
     if (requested == PairKernel::Automatic) {
       if (name == KernelName(PairKernel::Automatic)) return WidestAvailable();
-      throw Error("Unknown pair kernel \"" + name + "\" in DALJICE_PAIR_KERNEL (avx512, avx2, plain or automatic)");
+      throw Error("Unknown pair kernel \"" + name + "\" in DALJICE_PAIR_KERNEL (avx512-single, avx512, avx2, plain or automatic)");
     }
   }
   if (!KernelAvailable(requested)) {
@@ -85,6 +88,7 @@ void IndexPlain(const pair_bounds::DirectionTables& t, Point a, const double* xb
 
 IndexFunction KernelFunction(PairKernel kernel) {
 #if defined(__x86_64__)
+  if (kernel == PairKernel::Avx512Single) return IndexAvx512Single;
   if (kernel == PairKernel::Avx512) return IndexAvx512;
   if (kernel == PairKernel::Avx2) return IndexAvx2;
 #endif

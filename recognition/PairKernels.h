@@ -15,7 +15,7 @@ namespace daljice::pair_kernels {
 
 // Second points are read in groups of this many: the coordinate arrays must be readable up to the
 // count rounded up to it (the padding repeats the last point).
-inline constexpr int kWidestGroup = 8;
+inline constexpr int kWidestGroup = 16;
 
 struct IndexSpan {
   std::int32_t lowest = INT32_MAX;  // the smallest and largest counter index given, when any
@@ -36,6 +36,9 @@ void IndexAvx2(const pair_bounds::DirectionTables& t, Point a, const double* xb,
                int reach, std::int32_t* index, IndexSpan& span);
 void IndexAvx512(const pair_bounds::DirectionTables& t, Point a, const double* xb, const double* yb, int count,
                  int reach, std::int32_t* index, IndexSpan& span);
+// The single-precision tier (PairBounds.h, kSingleLimit) first, IndexAvx512 for what it leaves.
+void IndexAvx512Single(const pair_bounds::DirectionTables& t, Point a, const double* xb, const double* yb,
+                       int count, int reach, std::int32_t* index, IndexSpan& span);
 #endif
 
 // The kernel's function; `kernel` must be resolved and available.

@@ -1,5 +1,6 @@
-// The AVX-512 kernel: eight pairs at a time in doubles, the decisions held in mask registers. The
-// operations are those of GeneralCell (PairBounds.cpp), each rounded on its own.
+// The AVX-512 kernels: eight pairs at a time in doubles, the decisions held in mask registers, and
+// a single-precision first tier in front of it for sixteen pairs at a time. The operations are
+// those of GeneralCell (PairBounds.cpp), each rounded on its own.
 #if defined(__x86_64__)
 // GCC 12's AVX-512 headers start their unmasked intrinsics from _mm512_undefined_*(), which its
 // own flow analysis then reports as uninitialised once they are inlined here.
@@ -121,26 +122,193 @@ DALJICE_AVX512 inline EightCells DecideEight(const DirectionTables& t, __m512d x
 
 }  // namespace
 
+namespace {
+
+// The counters of eight decided pairs, -1 for the others (undecided, outside the list's `inList`
+// lanes, or an offset beyond the reach). The index rule of PairKernels.h: (o + R) * kInclinations + g.
+DALJICE_AVX512 inline __m256i IndexEight(const DirectionTables& t, __m512d xa, __m512d ya, const double* xb,
+                                         const double* yb, __mmask8 inList, int reach) {
+  const __m512d vreach = _mm512_set1_pd(reach), width = _mm512_set1_pd(2.0 * reach);
+  const __m512d columns = _mm512_set1_pd(kInclinations), none = _mm512_set1_pd(-1), zero = _mm512_setzero_pd();
+  const EightCells cells = DecideEight(t, xa, ya, _mm512_loadu_pd(xb), _mm512_loadu_pd(yb));
+  const __m512d row = _mm512_add_pd(cells.offset, vreach);
+  const __mmask8 ok = cells.decided & inList & _mm512_cmp_pd_mask(row, zero, _CMP_GE_OQ) &
+                      _mm512_cmp_pd_mask(row, width, _CMP_LE_OQ);
+  const __m512d at = _mm512_mask_blend_pd(ok, none, _mm512_add_pd(_mm512_mul_pd(row, columns), cells.inclination));
+  return _mm512_cvtpd_epi32(at);
+}
+
+DALJICE_AVX512 inline __mmask8 FirstLanes(int count) {
+  return count >= 8 ? 0xFF : static_cast<__mmask8>((1u << count) - 1);
+}
+
+// Widens the span to the counters among `at` (-1 where none).
+DALJICE_AVX512 inline void Widen(__m512i at, __m512i& low, __m512i& high) {
+  const __mmask16 given = _mm512_cmpge_epi32_mask(at, _mm512_setzero_si512());
+  low = _mm512_mask_min_epi32(low, given, low, at);
+  high = _mm512_max_epi32(high, at);
+}
+
+}  // namespace
+
 DALJICE_AVX512 void IndexAvx512(const DirectionTables& t, Point a, const double* xb, const double* yb, int count,
                                 int reach, std::int32_t* index, IndexSpan& span) {
   const __m512d xa = _mm512_set1_pd(a.x), ya = _mm512_set1_pd(a.y);
-  const __m512d vreach = _mm512_set1_pd(reach), width = _mm512_set1_pd(2.0 * reach);
-  const __m512d columns = _mm512_set1_pd(kInclinations), none = _mm512_set1_pd(-1), zero = _mm512_setzero_pd();
-  __m512d low = _mm512_set1_pd(span.lowest), high = _mm512_set1_pd(span.highest);
+  __m512i low = _mm512_set1_epi32(span.lowest), high = _mm512_set1_epi32(span.highest);
   for (int i = 0; i < count; i += 8) {
-    const EightCells cells = DecideEight(t, xa, ya, _mm512_loadu_pd(xb + i), _mm512_loadu_pd(yb + i));
-    const __m512d row = _mm512_add_pd(cells.offset, vreach);
-    const __mmask8 inList = count - i >= 8 ? 0xFF : static_cast<__mmask8>((1u << (count - i)) - 1);
-    const __mmask8 ok = cells.decided & inList & _mm512_cmp_pd_mask(row, zero, _CMP_GE_OQ) &
-                        _mm512_cmp_pd_mask(row, width, _CMP_LE_OQ);
-    // The index rule of PairKernels.h: (o + R) * kInclinations + g.
-    const __m512d at = _mm512_mask_blend_pd(ok, none, _mm512_add_pd(_mm512_mul_pd(row, columns), cells.inclination));
-    low = _mm512_mask_min_pd(low, ok, low, at);
-    high = _mm512_max_pd(high, at);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(index + i), _mm512_cvtpd_epi32(at));
+    const __m256i at = IndexEight(t, xa, ya, xb + i, yb + i, FirstLanes(count - i), reach);
+    Widen(_mm512_zextsi256_si512(at), low, high);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(index + i), at);
   }
-  span.lowest = static_cast<std::int32_t>(_mm512_reduce_min_pd(low));
-  span.highest = static_cast<std::int32_t>(_mm512_reduce_max_pd(high));
+  // Only the lower eight lanes carry indices.
+  span.lowest = _mm512_mask_reduce_min_epi32(0xFF, low);
+  span.highest = _mm512_mask_reduce_max_epi32(0xFF, high);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The single-precision first tier (see kSingleLimit in PairBounds.h), sixteen pairs at a time.
+
+namespace {
+
+struct SixteenCells {
+  __m512i inclination, offset;  // where decided
+  __mmask16 decided;
+  __mmask16 family;  // the falling diagonal: the double tier would leave it too
+};
+
+DALJICE_AVX512 inline __m512 Abs(__m512 x) { return _mm512_abs_ps(x); }
+
+DALJICE_AVX512 inline __m512 RoundCertain(__m512 x, __m512 e, __mmask16& sure) {
+  const __m512 floor = _mm512_roundscale_ps(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+  // x - floor is exact for |x| >= 1; below, its rounding (under 2^-25) stays within e's factor two.
+  const __m512 fromHalf = _mm512_sub_ps(_mm512_sub_ps(x, floor), _mm512_set1_ps(0.5f));
+  sure = _mm512_cmp_ps_mask(Abs(fromHalf), e, _CMP_GT_OQ);
+  const __mmask16 up = _mm512_cmp_ps_mask(fromHalf, _mm512_setzero_ps(), _CMP_GT_OQ);
+  return _mm512_mask_add_ps(floor, up, floor, _mm512_set1_ps(1.0f));
+}
+
+// Sixteen pairs (a, b) with integer coordinates; lanes with a coordinate at or beyond kSingleLimit
+// are left undecided. The steps are those of DecideEight, with the single-precision allowances.
+DALJICE_AVX512 inline SixteenCells DecideSixteen(const DirectionTables& t, __m512i xai, __m512i yai, __m512i xbi,
+                                                 __m512i ybi) {
+  const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f), ninety = _mm512_set1_ps(90);
+  const __m512 angleTerm = _mm512_set1_ps(static_cast<float>(kAngleTerm));
+  const __m512 relativeTerm = _mm512_set1_ps(static_cast<float>(kRelativeTerm) + kSingleRelative);
+  const __m512 extendedRelative = _mm512_set1_ps(static_cast<float>(kRelativeTerm));
+  const __m512i limit = _mm512_set1_epi32(kSingleLimit);
+  const __mmask16 within = _mm512_cmplt_epi32_mask(xbi, limit) & _mm512_cmplt_epi32_mask(ybi, limit) &
+                           _mm512_cmplt_epi32_mask(xai, limit) & _mm512_cmplt_epi32_mask(yai, limit);
+  const __m512i dxi = _mm512_sub_epi32(xai, xbi);
+  const __m512i dyi = _mm512_sub_epi32(yai, ybi);
+  const __m512 dx = _mm512_cvtepi32_ps(dxi);
+  const __m512 dy = _mm512_cvtepi32_ps(dyi);
+  const __m512 xa = _mm512_cvtepi32_ps(xai), ya = _mm512_cvtepi32_ps(yai);
+  const __m512 adx = Abs(dx);
+  const __m512 ady = _mm512_sub_ps(zero, dy);
+  const __mmask16 steep = _mm512_cmp_ps_mask(adx, ady, _CMP_LE_OQ);
+  const __m512 low = _mm512_min_ps(adx, ady);
+  const __m512 reciprocal = _mm512_div_ps(one, _mm512_mul_ps(adx, ady));  // the product is exact
+  const __m512 rdx = _mm512_mul_ps(ady, reciprocal);
+  const __m512 rdy = _mm512_mul_ps(adx, reciprocal);
+  const __m512 r = _mm512_min_ps(_mm512_mul_ps(low, _mm512_mask_blend_ps(steep, rdx, rdy)), one);
+
+  const __m512i bin = _mm512_cvttps_epi32(_mm512_mul_ps(r, _mm512_set1_ps(kBins)));
+  const __m512i packed = _mm512_i32gather_epi32(bin, t.packedNearSingle, 4);
+  const __m512 near = _mm512_castsi512_ps(packed);
+  const __m512i below = _mm512_and_si512(packed, _mm512_set1_epi32(kSingleBelowMask));
+  const __mmask16 above = _mm512_cmp_ps_mask(r, near, _CMP_GT_OQ);
+  const __mmask16 clearOfBoundary =
+      _mm512_cmp_ps_mask(Abs(_mm512_sub_ps(r, near)), _mm512_set1_ps(t.widestMarginSingle), _CMP_GT_OQ);
+  const __m512 k = _mm512_cvtepi32_ps(_mm512_mask_add_epi32(below, above, below, _mm512_set1_epi32(1)));
+  const __m512 roundedPhi = _mm512_mask_blend_ps(steep, _mm512_sub_ps(ninety, k), k);
+  const __mmask16 rightwards = _mm512_cmp_ps_mask(dx, zero, _CMP_GT_OQ);
+  __m512 g = _mm512_mask_blend_ps(rightwards, _mm512_add_ps(ninety, roundedPhi), _mm512_sub_ps(ninety, roundedPhi));
+  g = _mm512_mask_mov_ps(g, _mm512_cmp_ps_mask(g, _mm512_set1_ps(180), _CMP_EQ_OQ), zero);
+
+  // C = ya dx - xa dy, exact in 32 bits below the limit.
+  const __m512 cross = _mm512_cvtepi32_ps(_mm512_sub_epi32(_mm512_mullo_epi32(yai, dxi), _mm512_mullo_epi32(xai, dyi)));
+  const __m512 crossOverAdx = _mm512_mul_ps(cross, rdx);
+  const __mmask16 leftwards = _mm512_cmp_ps_mask(dx, zero, _CMP_LT_OQ);
+  const __m512 u = _mm512_mask_sub_ps(crossOverAdx, leftwards, zero, crossOverAdx);
+  const __m512 v = _mm512_mul_ps(cross, rdy);
+  const __m512 square = _mm512_add_ps(_mm512_mul_ps(adx, adx), _mm512_mul_ps(ady, ady));
+  const __m512 angleSquare = _mm512_mul_ps(angleTerm, square);
+  // The extended path's allowance (relative part on xa |c| included) plus the single one on |u|.
+  const __m512 eu = _mm512_add_ps(
+      _mm512_mul_ps(xa, _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(angleSquare, rdx), rdx),
+                                      _mm512_mul_ps(_mm512_mul_ps(extendedRelative, ady), rdx))),
+      _mm512_mul_ps(relativeTerm, Abs(u)));
+  const __m512 ev = _mm512_add_ps(
+      _mm512_mul_ps(ya, _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(angleSquare, rdy), rdy),
+                                      _mm512_mul_ps(_mm512_mul_ps(extendedRelative, adx), rdy))),
+      _mm512_mul_ps(relativeTerm, Abs(v)));
+  const __m512 negEu = _mm512_sub_ps(zero, eu), negEv = _mm512_sub_ps(zero, ev);
+  const __mmask16 uNegativeTrue = _mm512_cmp_ps_mask(u, negEu, _CMP_LT_OQ);
+  const __mmask16 uNegativeFalse = _mm512_cmp_ps_mask(u, eu, _CMP_GT_OQ);
+  const __mmask16 vNotPositiveTrue = _mm512_cmp_ps_mask(v, negEv, _CMP_LT_OQ);
+  const __mmask16 vNotPositiveFalse = _mm512_cmp_ps_mask(v, ev, _CMP_GT_OQ);
+  const __m512 d = _mm512_sub_ps(u, v), ed = _mm512_add_ps(eu, ev);
+  const __mmask16 uNotAboveVTrue = _mm512_cmp_ps_mask(d, _mm512_sub_ps(zero, ed), _CMP_LT_OQ);
+  const __mmask16 uNotAboveVFalse = _mm512_cmp_ps_mask(d, ed, _CMP_GT_OQ);
+  const __mmask16 canU = static_cast<__mmask16>(~uNegativeTrue & ~(vNotPositiveFalse & uNotAboveVFalse));
+  const __mmask16 canV = static_cast<__mmask16>(~uNegativeFalse | ~(vNotPositiveTrue | uNotAboveVTrue));
+  __mmask16 sureU, sureV;
+  const __m512 fromU = RoundCertain(u, eu, sureU);
+  const __m512 fromV = RoundCertain(_mm512_sub_ps(zero, v), ev, sureV);
+  const __mmask16 agree = _mm512_cmp_ps_mask(fromU, fromV, _CMP_EQ_OQ);
+  __mmask16 ok = clearOfBoundary & (~canU | sureU) & (~canV | sureV) & ~(canU & canV & ~agree);
+  const __mmask16 vertical = _mm512_cmpeq_epi32_mask(dxi, _mm512_setzero_si512());
+  const __mmask16 horizontal = _mm512_cmpeq_epi32_mask(dyi, _mm512_setzero_si512());
+  const __mmask16 diagonal = _mm512_cmp_ps_mask(adx, ady, _CMP_EQ_OQ);
+  ok = static_cast<__mmask16>(((ok & ~(vertical | horizontal | diagonal)) | vertical | horizontal) & within);
+  __m512 offset = _mm512_mask_blend_ps(canU, fromV, fromU);
+  offset = _mm512_mask_mov_ps(_mm512_mask_sub_ps(offset, vertical, zero, xa), horizontal, ya);
+  g = _mm512_mask_mov_ps(_mm512_mask_mov_ps(g, vertical, ninety), horizontal, zero);
+  // Undecided lanes may hold NaN or anything: converted only where decided.
+  const __m512i offsetInt = _mm512_maskz_cvtps_epi32(ok, offset);
+  const __m512i gInt = _mm512_maskz_cvtps_epi32(ok, g);
+  return {gInt, offsetInt, ok, static_cast<__mmask16>(diagonal & within & ~vertical & ~horizontal)};
+}
+
+DALJICE_AVX512 inline __m512i LoadSixteen(const double* p) {
+  return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(_mm512_loadu_pd(p))),
+                            _mm512_cvttpd_epi32(_mm512_loadu_pd(p + 8)), 1);
+}
+
+}  // namespace
+
+DALJICE_AVX512 void IndexAvx512Single(const DirectionTables& t, Point a, const double* xb, const double* yb,
+                                      int count, int reach, std::int32_t* index, IndexSpan& span) {
+  const __m512i xai = _mm512_set1_epi32(a.x), yai = _mm512_set1_epi32(a.y);
+  const __m512d xa = _mm512_set1_pd(a.x), ya = _mm512_set1_pd(a.y);
+  const __m512i vreach = _mm512_set1_epi32(reach), width = _mm512_set1_epi32(2 * reach);
+  const __m512i columns = _mm512_set1_epi32(kInclinations), none = _mm512_set1_epi32(-1);
+  __m512i low = _mm512_set1_epi32(span.lowest), high = _mm512_set1_epi32(span.highest);
+  for (int i = 0; i < count; i += 16) {
+    const SixteenCells cells = DecideSixteen(t, xai, yai, LoadSixteen(xb + i), LoadSixteen(yb + i));
+    const __mmask16 inList = count - i >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << (count - i)) - 1);
+    const __m512i row = _mm512_add_epi32(cells.offset, vreach);
+    const __mmask16 ok = cells.decided & inList & _mm512_cmpge_epi32_mask(row, _mm512_setzero_si512()) &
+                         _mm512_cmple_epi32_mask(row, width);
+    __m512i at = _mm512_mask_blend_epi32(ok, none, _mm512_add_epi32(_mm512_mullo_epi32(row, columns), cells.inclination));
+    // The double tier takes each half with a lane this one left that it might decide. (A decided
+    // offset beyond the reach is beyond it for the double tier too; it is asked again, harmlessly.)
+    const auto retry = static_cast<unsigned>(inList & ~ok & ~cells.family);
+    if ((retry & 0xFFu) != 0) {
+      const __m256i eight = IndexEight(t, xa, ya, xb + i, yb + i, FirstLanes(count - i), reach);
+      at = _mm512_mask_mov_epi32(at, static_cast<__mmask16>(retry & 0xFFu), _mm512_castsi256_si512(eight));
+    }
+    if ((retry & 0xFF00u) != 0) {
+      const __m256i eight = IndexEight(t, xa, ya, xb + i + 8, yb + i + 8, FirstLanes(count - i - 8), reach);
+      at = _mm512_mask_mov_epi32(at, static_cast<__mmask16>(retry & 0xFF00u),
+                                 _mm512_inserti64x4(_mm512_setzero_si512(), eight, 1));
+    }
+    at = _mm512_mask_mov_epi32(none, inList, at);
+    Widen(at, low, high);
+    _mm512_storeu_si512(index + i, at);
+  }
+  span.lowest = _mm512_reduce_min_epi32(low);
+  span.highest = _mm512_reduce_max_epi32(high);
 }
 
 }  // namespace daljice::pair_kernels

@@ -3,12 +3,16 @@
 namespace daljice {
 
 PairRecord TransformPair(Point a, Point b) {
-  const Extended xa = a.x;
-  const Extended ya = a.y;
   const Extended dx = a.x - b.x;
   const Extended dy = a.y - b.y;
+  return TransformPairAtAngle(a, ArcTan2(dx, dy));
+}
+
+PairRecord TransformPairAtAngle(Point a, Extended angle) {
+  const Extended xa = a.x;
+  const Extended ya = a.y;
   PairRecord pair;
-  pair.angle = Real6::Store(ArcTan2(dx, dy));
+  pair.angle = Real6::Store(angle);
   const Extended theta = pair.angle.Load();
   const Extended tangent = Tan(theta);
   // The stored angle is never a multiple of pi, so the tangent is never 0; kept as a guard.

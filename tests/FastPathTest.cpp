@@ -29,9 +29,14 @@ namespace {
 using namespace testing_pictures;
 
 // Every kernel, each test skipped where the processor lacks its instruction set.
-const auto kKernels = testing::Values(PairKernel::Avx512, PairKernel::Avx2, PairKernel::Plain);
+const auto kKernels = testing::Values(PairKernel::Avx512Single, PairKernel::Avx512, PairKernel::Avx2, PairKernel::Plain);
 
-std::string KernelLabel(PairKernel kernel) { return KernelName(kernel); }
+// A kernel's name as a test name takes: letters, digits and underscores.
+std::string KernelLabel(PairKernel kernel) {
+  std::string label = KernelName(kernel);
+  std::replace(label.begin(), label.end(), '-', '_');
+  return label;
+}
 
 void SkipUnavailable(PairKernel kernel) {
   if (!KernelAvailable(kernel)) GTEST_SKIP() << "this processor lacks the " << KernelName(kernel) << " kernel's instructions";
@@ -354,7 +359,7 @@ TEST(PairKernelSwitch, FollowsTheEnvironment) {
     ResolveKernel(PairKernel::Automatic);
     ADD_FAILURE() << "no error";
   } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "Unknown pair kernel \"sse9\" in DALJICE_PAIR_KERNEL (avx512, avx2, plain or automatic)");
+    EXPECT_STREQ(error.what(), "Unknown pair kernel \"sse9\" in DALJICE_PAIR_KERNEL (avx512-single, avx512, avx2, plain or automatic)");
   }
   setenv("DALJICE_PAIR_KERNEL", "automatic", 1);
   EXPECT_NE(ResolveKernel(PairKernel::Automatic), PairKernel::Automatic);
