@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,30 @@ struct Family {
 };
 DALJICE_PRINT_ROW_AS_TEXT(Family)
 
+// Steps (p, q), p <= q, whose ratio p / q lies within a hair of a half-degree boundary
+// tan((j + 1/2) degrees): the convergents of each boundary's continued fraction up to q = 4000.
+// Their inclination is left by every bound (the single-precision tier's margin is the widest).
+const std::vector<Point>& NearHalfDegreeSteps() {
+  static const std::vector<Point> steps = [] {
+    std::vector<Point> found;
+    for (int j = 0; j < 45; ++j) {
+      long double x = std::tan((j + 0.5L) * 3.14159265358979323846264338327950288L / 180);
+      long long p0 = 1, q0 = 0, p1 = static_cast<long long>(std::floor(x)), q1 = 1;
+      for (int term = 0; term < 20 && q1 <= 4000; ++term) {
+        if (p1 > 0) found.push_back({static_cast<int>(p1), static_cast<int>(q1)});
+        const long double fraction = x - std::floor(x);
+        if (fraction == 0) break;
+        x = 1 / fraction;
+        const auto a = static_cast<long long>(std::floor(x));
+        const long long p2 = a * p1 + p0, q2 = a * q1 + q0;
+        p0 = p1, q0 = q1, p1 = p2, q1 = q2;
+      }
+    }
+    return found;
+  }();
+  return steps;
+}
+
 class FastCellFamilies : public testing::TestWithParam<std::tuple<PairKernel, Family>> {
  protected:
   void SetUp() override { SkipUnavailable(std::get<0>(GetParam())); }
@@ -159,6 +184,15 @@ INSTANTIATE_TEST_SUITE_P(
                  b = {a.x - 2 * p, a.y + q};
                  const long long c = static_cast<long long>(a.y) * (a.x - b.x) - static_cast<long long>(a.x) * (a.y - b.y);
                  return (2 * c) % (a.x - b.x) == 0 && ((2 * c) / (a.x - b.x)) % 2 != 0;
+               }},
+        // Each step steep and flat, leftwards and rightwards.
+        Family{"NearHalfDegrees",
+               [](Point a, int i, Point& b) {
+                 const std::vector<Point>& steps = NearHalfDegreeSteps();
+                 const Point step = steps[static_cast<std::size_t>(i / 4) % steps.size()];
+                 const int sign = i % 2 ? 1 : -1;
+                 b = i % 4 < 2 ? Point{a.x + sign * step.x, a.y + step.y} : Point{a.x + sign * step.y, a.y + step.x};
+                 return true;
                }},
         // Lines through the origin: u = v = 0.
         Family{"ThroughTheOrigin",
