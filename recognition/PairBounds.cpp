@@ -175,7 +175,7 @@ Cell FirstPoint::Undecided(Point b, int dx, int dy, long long& exact) {
   constexpr std::int64_t kMidpoint = 1 << 23, kDropped = (1 << 24) - 1;
   const std::int64_t fromMidpoint = static_cast<std::int64_t>(significand & kDropped) - kMidpoint;
   Direction& direction = directions_[directionCount_++ % kDirections];
-  direction = {ratio, fromMidpoint > 4 || fromMidpoint < -4, CellOf(TransformPairAtAngle(a_, angle))};
+  direction = {ratio, fromMidpoint > 4 || fromMidpoint < -4, PairCellAtAngle(a_, angle)};
   ++exact;
   return direction.cell;
 }

@@ -14,11 +14,14 @@ namespace daljice {
 // Because theta is stored, it is never exactly pi or -pi/2: the tangent and cotangent of vertical
 // and horizontal pairs stay finite (about -1.5e-12 and -6.7e11 for a vertical pair).
 PairRecord TransformPair(Point a, Point b);
-// The same from a and the unstored angle ArcTan2(xa - xb, ya - yb), for a caller that has it.
-PairRecord TransformPairAtAngle(Point a, Extended angle);
 
 // The frequency cell of a pair: o = round(offset); g = (round(angle * 180/pi) + 270) mod 180.
 // Throws "Invalid floating point operation" when a value does not round into 32 bits.
 Cell CellOf(const PairRecord& pair);
+
+// CellOf(TransformPair(a, b)), computed without forming the record's bytes.
+Cell PairCell(Point a, Point b);
+// The same from a and the unstored angle ArcTan2(xa - xb, ya - yb), for a caller that has it.
+Cell PairCellAtAngle(Point a, Extended angle);
 
 }  // namespace daljice

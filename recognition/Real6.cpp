@@ -44,10 +44,18 @@ Extended Pack(bool negative, int exponent, std::uint64_t significand) {
   return value;
 }
 
+// A value rounded for a store: biased exponent and the 40-bit significand, its top bit set.
+struct Rounded {
+  bool zero;  // below 2^-128: stored as 0
+  bool negative;
+  int biased;
+  std::uint64_t kept;
+};
+
 // The one place where every rounding, carry, underflow and overflow decision of a store lives.
-Real6::Bytes RoundAndPack(const Unpacked& u) {
+Rounded Round(const Unpacked& u) {
   int biased = u.exponent + kBias;
-  if (biased <= 0) return {};  // below 2^-128: stored as 0
+  if (biased <= 0) return {true, false, 0, 0};
   std::uint64_t kept = u.significand >> 24;          // the top 40 bits
   kept += (u.significand >> 23) & 1;                 // ties away from zero: add the top dropped bit
   if (kept == kSignificandLimit) {
@@ -55,23 +63,42 @@ Real6::Bytes RoundAndPack(const Unpacked& u) {
     ++biased;
   }
   if (biased > 255) throw Error("Floating point overflow");
-  const std::uint64_t fraction = kept & (kSignificandLimit / 2 - 1);
+  return {false, u.negative, biased, kept};
+}
+
+Real6::Bytes PackBytes(const Rounded& r) {
+  if (r.zero) return {};
+  const std::uint64_t fraction = r.kept & (kSignificandLimit / 2 - 1);
   Real6::Bytes bytes{};
-  bytes[0] = static_cast<std::uint8_t>(biased);
+  bytes[0] = static_cast<std::uint8_t>(r.biased);
   for (int i = 0; i < 4; ++i) bytes[1 + i] = static_cast<std::uint8_t>(fraction >> (8 * i));
-  bytes[5] = static_cast<std::uint8_t>(((fraction >> 32) & 0x7F) | (u.negative ? 0x80 : 0));
+  bytes[5] = static_cast<std::uint8_t>(((fraction >> 32) & 0x7F) | (r.negative ? 0x80 : 0));
   return bytes;
+}
+
+// The value checked and unpacked for a store; false for zeros and denormals, which lie far below
+// 2^-128 (exponent field 0).
+bool UnpackForStore(Extended value, Unpacked& unpacked) {
+  if (std::isnan(value)) throw Error("Invalid floating point operation");
+  if (std::isinf(value)) throw Error("Floating point overflow");
+  unpacked = Unpack(value);
+  return unpacked.exponent != -kExtendedBias;
 }
 
 }  // namespace
 
 Real6 Real6::Store(Extended value) {
-  if (std::isnan(value)) throw Error("Invalid floating point operation");
-  if (std::isinf(value)) throw Error("Floating point overflow");
-  const Unpacked unpacked = Unpack(value);
-  // Zeros and denormals (exponent field 0) lie far below 2^-128.
-  if (unpacked.exponent == -kExtendedBias) return Zero();
-  return Real6(RoundAndPack(unpacked));
+  Unpacked unpacked;
+  if (!UnpackForStore(value, unpacked)) return Zero();
+  return Real6(PackBytes(Round(unpacked)));
+}
+
+Extended Stored(Extended value) {
+  Unpacked unpacked;
+  if (!UnpackForStore(value, unpacked)) return 0;
+  const Rounded r = Round(unpacked);
+  if (r.zero) return 0;
+  return Pack(r.negative, r.biased - kBias, r.kept << 24);
 }
 
 Extended Real6::Load() const {

@@ -47,7 +47,8 @@ class Real6 {
   Bytes bytes_;
 };
 
-// Store then load: the value as a Real6 would give it back.
-inline Extended Stored(Extended value) { return Real6::Store(value).Load(); }
+// Store then load: the value as a Real6 would give it back, with the same errors, without forming
+// the bytes.
+Extended Stored(Extended value);
 
 }  // namespace daljice

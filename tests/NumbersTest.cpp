@@ -35,6 +35,14 @@ TEST_P(Real6Store, LoadsBackTheStoredValueExactly) {
   EXPECT_EQ(Real6::Store(stored.Load()), stored) << GetParam().what;
 }
 
+// Stored rounds without forming the bytes; it must give what a load of the store gives, the sign
+// of zero included.
+TEST_P(Real6Store, StoredIsTheLoadOfTheStore) {
+  const Extended loaded = Real6::Store(GetParam().value).Load();
+  EXPECT_EQ(Stored(GetParam().value), loaded) << GetParam().what;
+  EXPECT_EQ(std::signbit(Stored(GetParam().value)), std::signbit(loaded)) << GetParam().what;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Patterns, Real6Store,
     testing::Values(
@@ -68,6 +76,12 @@ TEST(Real6StoreErrors, OverflowStopsWithItsMessage) {
     } catch (const Error& error) {
       EXPECT_STREQ(error.what(), "Floating point overflow");
     }
+    try {
+      Stored(value);
+      ADD_FAILURE() << "no overflow for Stored(" << static_cast<double>(value) << ")";
+    } catch (const Error& error) {
+      EXPECT_STREQ(error.what(), "Floating point overflow");
+    }
   }
 }
 
@@ -89,6 +103,7 @@ TEST(Real6StoreReference, AgreesWithAPlainRoundingOnRandomValues) {
     Extended value = std::ldexp(static_cast<Extended>(bits), exponents(random) - 63);
     if (random() & 1) value = -value;
     ASSERT_EQ(Real6::Store(value).Load(), ReferenceStore(value)) << static_cast<double>(value);
+    ASSERT_EQ(Stored(value), ReferenceStore(value)) << static_cast<double>(value);
   }
 }
 
