@@ -122,13 +122,15 @@ void PerPair(benchmark::State& state, double seconds, long long iterations) {
   if (pairs > 0 && iterations > 0) state.counters["ns_per_pair"] = seconds / iterations / pairs * 1e9;
 }
 
-// The share of the pairs each tier of the fast path decided: the kernel, the scalar path without
-// an exact transform (families of fixed or shared cells), and the number of exact transforms.
+// The share of the pairs each tier of the fast path decided: the kernel (and of all pairs, its
+// single-precision tier), the scalar path without an exact transform (families of fixed or shared
+// cells), and the number of exact transforms.
 void TierShares(benchmark::State& state) {
   const auto& deferred = Tables().deferred;
   const double pairs = static_cast<double>(deferred.kernelPairs + deferred.familyPairs + deferred.exactPairs);
   if (pairs == 0) return;
   state.counters["kernel_share"] = static_cast<double>(deferred.kernelPairs) / pairs;
+  state.counters["single_share"] = static_cast<double>(deferred.firstTierPairs) / pairs;
   state.counters["family_share"] = static_cast<double>(deferred.familyPairs) / pairs;
   state.counters["exact_pairs"] = static_cast<double>(deferred.exactPairs);
 }

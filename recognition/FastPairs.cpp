@@ -43,6 +43,7 @@ struct ThreadCounts {
   IndexSpan span;              // the counters it wrote
   long long scalarPairs = 0;   // pairs the kernel left to FirstPoint::Of
   long long exactPairs = 0;    // of those, the ones that took the exact transform
+  long long firstTierPairs = 0;  // pairs a first tier of the kernel decided
   bool inReach = true;
   std::exception_ptr failure;
 };
@@ -213,14 +214,12 @@ int FirstPointsWithin(int first, int n, long long limit) {
 
 PairCountResult PairCounter::Count(const Point* points, int n, PairKernel kernel, FrequencyTable& counts,
                                    std::int64_t totals[kInclinations]) {
-  const PairCountResult result = CountFirstPoints(points, n, 0, n - 1, kernel, counts);
   std::fill(totals, totals + kInclinations, 0);
-  counts.SumColumns(totals);
-  return result;
+  return CountFirstPoints(points, n, 0, n - 1, kernel, counts, totals);
 }
 
 PairCountResult PairCounter::CountFirstPoints(const Point* points, int n, int first, int last, PairKernel kernel,
-                                              FrequencyTable& counts) {
+                                              FrequencyTable& counts, std::int64_t totals[kInclinations]) {
   PairCountResult result;
   last = std::min(last, n - 1);
   if (n < 2 || first >= last) return result;
@@ -261,9 +260,10 @@ PairCountResult PairCounter::CountFirstPoints(const Point* points, int n, int fi
     for (int k = 0; k < threads; ++k) {
       ThreadCounts& part = parts[static_cast<std::size_t>(k)];
       if (part.span.highest >= 0) used[static_cast<std::size_t>(k)].MarkDirtyRows(part.span.lowest / kInclinations, part.span.highest / kInclinations);
+      part.firstTierPairs += part.span.firstTier;
       part.span = IndexSpan{};
     }
-    counts.Absorb(used);
+    counts.Absorb(used, totals);
     from = end;
   }
   for (const ThreadCounts& part : parts) {
@@ -273,6 +273,7 @@ PairCountResult PairCounter::CountFirstPoints(const Point* points, int n, int fi
   for (const ThreadCounts& part : parts) {
     result.inReach = result.inReach && part.inReach;
     result.exactPairs += part.exactPairs;
+    result.firstTierPairs += part.firstTierPairs;
     scalar += part.scalarPairs;
   }
   result.familyPairs = scalar - result.exactPairs;

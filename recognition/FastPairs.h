@@ -56,6 +56,7 @@ struct PairCountResult {
   // n (n - 1) / 2.
   long long kernelPairs = 0;
   long long familyPairs = 0;
+  long long firstTierPairs = 0;  // of the kernel's, those its single-precision tier decided
 };
 
 // Counts the cells of every pair of a point list on 1 + (cores - 1, at most 7) threads that live
@@ -78,11 +79,12 @@ class PairCounter {
   // kThreadedPoints stay on the calling thread. `kernel` must be resolved (ResolveKernel).
   PairCountResult Count(const Point* points, int n, PairKernel kernel, FrequencyTable& counts,
                         std::int64_t totals[kInclinations]);
-  // Adds to `counts` the pairs (points[i], points[j]) with first <= i < last and i < j < n: the
-  // same counts, taken a slice of first points at a time, so a caller can do other work between
-  // slices. The result's kernelPairs counts the slice's pairs.
+  // Adds to `counts` the pairs (points[i], points[j]) with first <= i < last and i < j < n, and
+  // to totals[g] those of inclination g: the same counts, taken a slice of first points at a
+  // time, so a caller can do other work between slices. The result's kernelPairs counts the
+  // slice's pairs.
   PairCountResult CountFirstPoints(const Point* points, int n, int first, int last, PairKernel kernel,
-                                   FrequencyTable& counts);
+                                   FrequencyTable& counts, std::int64_t totals[kInclinations]);
 
  private:
   struct Pool;

@@ -61,8 +61,6 @@ void WithdrawCounts(WorkingTables& tables) { tables.deferred.countsReady = false
 
 void OfferCounts(WorkingTables& tables, std::uint64_t stamp, long long pairs) {
   DeferredPairs& deferred = tables.deferred;
-  std::fill(std::begin(deferred.totals), std::end(deferred.totals), 0);
-  deferred.counts.SumColumns(deferred.totals);
   deferred.countsReady = true;
   deferred.generation = stamp;
   deferred.pairCount = pairs;

@@ -52,7 +52,7 @@ class RecordCells {
 // Withdraws any counts offered before, at the start of a fast pair stage.
 void WithdrawCounts(WorkingTables& tables);
 // Offers tables.deferred.counts, the cells of the `pairs` pairs formed by the stage of `stamp`, to
-// the frequency stage, with their per-inclination totals.
+// the frequency stage, with their per-inclination totals (tables.deferred.totals).
 void OfferCounts(WorkingTables& tables, std::uint64_t stamp, long long pairs);
 // For the frequency stage, whose frequency table is zero: when the offered counts are those of its
 // `pairs` pairs and no stage began after the one of `previous` (the last stamp before its own), puts

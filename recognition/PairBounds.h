@@ -57,9 +57,12 @@ inline constexpr std::int64_t kBelowMask = 63;  // the low mantissa bits of pack
 inline constexpr double kNoBoundary = 1e300;
 
 // The single-precision first tier (the avx512-single kernel) decides what it can in floats, 16
-// pairs at a time, and leaves the rest to the double-precision bounds above. It works only where
-// every product it needs is exact: coordinates below kSingleLimit, so that |dx| * |dy| < 2^24 and
-// the cross product C (below 2^25) is exact in 32-bit integers.
+// pairs at a time, and leaves the rest to the double-precision bounds above. It takes only pairs
+// whose products it needs are exact: |dx| |dy| < 2^24 (exact in a float), and ya |dx|, xa |dy| each
+// below 2^30, so that the cross product C is exact in 32-bit integers. (Every coordinate is below
+// 2^16 and exact in a float; rounding is monotonic and the limits are powers of two, so a rounded
+// product below its limit means the exact one is.) On a picture below 4096 pixels each way that is
+// every pair; on a wide or tall one, every pair too while the other side stays small.
 //  - r = low / high takes three roundings (the reciprocal of |dx| |dy|, the product by the other
 //    side, the product by low): |r_f - r| < 3.6 * 2^-24 r < 2^-21.
 //  - u = C / dx takes four (C to float, the reciprocal, the product by |dy|, the product by C):
@@ -70,7 +73,8 @@ inline constexpr double kNoBoundary = 1e300;
 //  - The inclination's boundaries are packed like packedNear, in floats: a boundary below 2 then
 //    moves by under 64 * 2^-23. widestMarginSingle adds that, the error of r_f and the extended
 //    path's margin, with one percent for the rounding of r_f - boundary.
-inline constexpr int kSingleLimit = 4096;
+inline constexpr float kSingleProductLimit = 0x1p24f;
+inline constexpr float kSingleCrossLimit = 0x1p30f;
 inline constexpr float kSingleRelative = 0x1p-21f;
 inline constexpr std::int32_t kSingleBelowMask = 63;
 

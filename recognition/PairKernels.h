@@ -20,12 +20,13 @@ inline constexpr int kWidestGroup = 16;
 struct IndexSpan {
   std::int32_t lowest = INT32_MAX;  // the smallest and largest counter index given, when any
   std::int32_t highest = -1;
+  long long firstTier = 0;  // of the indices given, those a single-precision first tier decided
 };
 
 // index[j] for j = 0..count - 1: the counter of pair (a, (xb[j], yb[j])) in a table of the given
 // reach, or -1 (undecided, one of the families a kernel leaves to the scalar path, or an offset
 // beyond the reach). Widens
-// `span` to every index given.
+// `span` to every index given and adds to its firstTier.
 using IndexFunction = void (*)(const pair_bounds::DirectionTables& t, Point a, const double* xb,
                                const double* yb, int count, int reach, std::int32_t* index, IndexSpan& span);
 
@@ -36,7 +37,7 @@ void IndexAvx2(const pair_bounds::DirectionTables& t, Point a, const double* xb,
                int reach, std::int32_t* index, IndexSpan& span);
 void IndexAvx512(const pair_bounds::DirectionTables& t, Point a, const double* xb, const double* yb, int count,
                  int reach, std::int32_t* index, IndexSpan& span);
-// The single-precision tier (PairBounds.h, kSingleLimit) first, IndexAvx512 for what it leaves.
+// The single-precision tier (PairBounds.h, kSingleProductLimit) first, IndexAvx512 for what it leaves.
 void IndexAvx512Single(const pair_bounds::DirectionTables& t, Point a, const double* xb, const double* yb,
                        int count, int reach, std::int32_t* index, IndexSpan& span);
 #endif

@@ -9,6 +9,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 
 #include "recognition/PairKernels.h"
 
@@ -166,7 +167,7 @@ DALJICE_AVX512 void IndexAvx512(const DirectionTables& t, Point a, const double*
 }
 
 // ---------------------------------------------------------------------------------------------
-// The single-precision first tier (see kSingleLimit in PairBounds.h), sixteen pairs at a time.
+// The single-precision first tier (see kSingleProductLimit in PairBounds.h), sixteen pairs at a time.
 
 namespace {
 
@@ -187,17 +188,14 @@ DALJICE_AVX512 inline __m512 RoundCertain(__m512 x, __m512 e, __mmask16& sure) {
   return _mm512_mask_add_ps(floor, up, floor, _mm512_set1_ps(1.0f));
 }
 
-// Sixteen pairs (a, b) with integer coordinates; lanes with a coordinate at or beyond kSingleLimit
-// are left undecided. The steps are those of DecideEight, with the single-precision allowances.
+// Sixteen pairs (a, b) with integer coordinates; lanes outside the tier's limits (PairBounds.h) are
+// left undecided. The steps are those of DecideEight, with the single-precision allowances.
 DALJICE_AVX512 inline SixteenCells DecideSixteen(const DirectionTables& t, __m512i xai, __m512i yai, __m512i xbi,
                                                  __m512i ybi) {
   const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f), ninety = _mm512_set1_ps(90);
   const __m512 angleTerm = _mm512_set1_ps(static_cast<float>(kAngleTerm));
   const __m512 relativeTerm = _mm512_set1_ps(static_cast<float>(kRelativeTerm) + kSingleRelative);
   const __m512 extendedRelative = _mm512_set1_ps(static_cast<float>(kRelativeTerm));
-  const __m512i limit = _mm512_set1_epi32(kSingleLimit);
-  const __mmask16 within = _mm512_cmplt_epi32_mask(xbi, limit) & _mm512_cmplt_epi32_mask(ybi, limit) &
-                           _mm512_cmplt_epi32_mask(xai, limit) & _mm512_cmplt_epi32_mask(yai, limit);
   const __m512i dxi = _mm512_sub_epi32(xai, xbi);
   const __m512i dyi = _mm512_sub_epi32(yai, ybi);
   const __m512 dx = _mm512_cvtepi32_ps(dxi);
@@ -205,9 +203,14 @@ DALJICE_AVX512 inline SixteenCells DecideSixteen(const DirectionTables& t, __m51
   const __m512 xa = _mm512_cvtepi32_ps(xai), ya = _mm512_cvtepi32_ps(yai);
   const __m512 adx = Abs(dx);
   const __m512 ady = _mm512_sub_ps(zero, dy);
+  const __m512 product = _mm512_mul_ps(adx, ady);
+  const __m512 crossLimit = _mm512_set1_ps(kSingleCrossLimit);
+  const __mmask16 within = _mm512_cmp_ps_mask(product, _mm512_set1_ps(kSingleProductLimit), _CMP_LT_OQ) &
+                           _mm512_cmp_ps_mask(_mm512_mul_ps(ya, adx), crossLimit, _CMP_LT_OQ) &
+                           _mm512_cmp_ps_mask(_mm512_mul_ps(xa, ady), crossLimit, _CMP_LT_OQ);
   const __mmask16 steep = _mm512_cmp_ps_mask(adx, ady, _CMP_LE_OQ);
   const __m512 low = _mm512_min_ps(adx, ady);
-  const __m512 reciprocal = _mm512_div_ps(one, _mm512_mul_ps(adx, ady));  // the product is exact
+  const __m512 reciprocal = _mm512_div_ps(one, product);  // exact where within
   const __m512 rdx = _mm512_mul_ps(ady, reciprocal);
   const __m512 rdy = _mm512_mul_ps(adx, reciprocal);
   const __m512 r = _mm512_min_ps(_mm512_mul_ps(low, _mm512_mask_blend_ps(steep, rdx, rdy)), one);
@@ -225,7 +228,7 @@ DALJICE_AVX512 inline SixteenCells DecideSixteen(const DirectionTables& t, __m51
   __m512 g = _mm512_mask_blend_ps(rightwards, _mm512_add_ps(ninety, roundedPhi), _mm512_sub_ps(ninety, roundedPhi));
   g = _mm512_mask_mov_ps(g, _mm512_cmp_ps_mask(g, _mm512_set1_ps(180), _CMP_EQ_OQ), zero);
 
-  // C = ya dx - xa dy, exact in 32 bits below the limit.
+  // C = ya dx - xa dy, exact in 32 bits within the limits.
   const __m512 cross = _mm512_cvtepi32_ps(_mm512_sub_epi32(_mm512_mullo_epi32(yai, dxi), _mm512_mullo_epi32(xai, dyi)));
   const __m512 crossOverAdx = _mm512_mul_ps(cross, rdx);
   const __mmask16 leftwards = _mm512_cmp_ps_mask(dx, zero, _CMP_LT_OQ);
@@ -304,6 +307,7 @@ DALJICE_AVX512 void IndexAvx512Single(const DirectionTables& t, Point a, const d
                                  _mm512_inserti64x4(_mm512_setzero_si512(), eight, 1));
     }
     at = _mm512_mask_mov_epi32(none, inList, at);
+    span.firstTier += std::popcount(static_cast<unsigned>(ok));
     Widen(at, low, high);
     _mm512_storeu_si512(index + i, at);
   }

@@ -144,16 +144,19 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
   if (n < 2 || !FastPairsCover(&points[1], n)) return false;
   const PairKernel kernel = ResolveKernel(run.pairKernel);
   deferred.counts.Prepare(tables.frequency.Reach());
+  std::fill(std::begin(deferred.totals), std::end(deferred.totals), 0);
   deferred.points.assign(&points[1], &points[1] + n);
-  deferred.kernelPairs = deferred.familyPairs = deferred.exactPairs = 0;
+  deferred.kernelPairs = deferred.familyPairs = deferred.exactPairs = deferred.firstTierPairs = 0;
   int counted = 0;  // first points counted, 0-based
   const auto countSlice = [&] {
     const int end = FirstPointsWithin(counted, n, run.pairsPerSlice);
     const PairCountResult slice =
-        deferred.counter->CountFirstPoints(deferred.points.data(), n, counted, end, kernel, deferred.counts);
+        deferred.counter->CountFirstPoints(deferred.points.data(), n, counted, end, kernel, deferred.counts,
+                                           deferred.totals);
     deferred.kernelPairs += slice.kernelPairs;
     deferred.familyPairs += slice.familyPairs;
     deferred.exactPairs += slice.exactPairs;
+    deferred.firstTierPairs += slice.firstTierPairs;
     counted = end;
     return slice.inReach;
   };

@@ -3,6 +3,7 @@
 #include "recognition/FastPairs.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace daljice {
@@ -34,30 +35,32 @@ void BasicFrequencyTable<Counter>::Clear() {
 }
 
 template <typename Counter>
-void BasicFrequencyTable<Counter>::Absorb(std::span<CountingTable> others) {
-  for (CountingTable& other : others) {
+void BasicFrequencyTable<Counter>::Absorb(std::span<CountingTable> others, std::int64_t sums[]) {
+  std::size_t begin = SIZE_MAX, end = 0;
+  for (const CountingTable& other : others) {
     if (other.reach_ != reach_) throw Error("Frequency tables of different reach");
-    if (other.dirtyBegin_ >= other.dirtyEnd_) continue;
-    MarkDirtySpan(other.dirtyBegin_, other.dirtyEnd_);
-    // Outside its dirty span every counter of `other` is 0, so whole rows around it can be read.
-    const std::size_t begin = other.dirtyBegin_ / kInclinations * kInclinations;
-    const std::size_t end = (other.dirtyEnd_ + kInclinations - 1) / kInclinations * kInclinations;
-    Counter* cells = cells_.data();
-    std::int32_t* theirs = other.cells_.data();
-    for (std::size_t i = begin; i < end; ++i) cells[i] += theirs[i], theirs[i] = 0;
-    other.dirtyBegin_ = SIZE_MAX, other.dirtyEnd_ = 0;
+    begin = std::min(begin, other.dirtyBegin_);
+    end = std::max(end, other.dirtyEnd_);
   }
-}
-
-template <typename Counter>
-void BasicFrequencyTable<Counter>::SumColumns(std::int64_t sums[]) const {
-  if (dirtyBegin_ >= dirtyEnd_) return;
-  const std::size_t firstRow = dirtyBegin_ / kInclinations;
-  const std::size_t endRow = (dirtyEnd_ + kInclinations - 1) / kInclinations;
+  if (begin >= end) return;
+  MarkDirtySpan(begin, end);
+  // Outside its dirty span every counter of a table is 0, so whole rows of the joint span can be
+  // read from each. A row at a time: each table's row is read once, and this table's row and the
+  // sums are written once, however many tables there are (the wide table is the big one).
+  const std::size_t firstRow = begin / kInclinations;
+  const std::size_t endRow = (end + kInclinations - 1) / kInclinations;
+  std::int64_t added[kInclinations];
   for (std::size_t row = firstRow; row < endRow; ++row) {
-    const Counter* cells = cells_.data() + row * kInclinations;
-    for (int g = 0; g < kInclinations; ++g) sums[g] += cells[g];
+    const std::size_t at = row * kInclinations;
+    std::fill(std::begin(added), std::end(added), 0);
+    for (CountingTable& other : others) {
+      std::int32_t* theirs = other.cells_.data() + at;
+      for (int g = 0; g < kInclinations; ++g) added[g] += theirs[g], theirs[g] = 0;
+    }
+    Counter* cells = cells_.data() + at;
+    for (int g = 0; g < kInclinations; ++g) cells[g] += added[g], sums[g] += added[g];
   }
+  for (CountingTable& other : others) other.dirtyBegin_ = SIZE_MAX, other.dirtyEnd_ = 0;
 }
 
 template <typename Counter>

@@ -119,11 +119,10 @@ class BasicFrequencyTable {
   }
   // Exchanges the contents of two tables of the same reach.
   void Swap(BasicFrequencyTable& other);
-  // Adds the counters of `others` (each of the same reach) to this table and zeroes them there;
-  // one pass over the rows any of them wrote.
-  void Absorb(std::span<BasicFrequencyTable<std::int32_t>> others);
-  // Adds each inclination's counters (a column of the table) to sums[inclination].
-  void SumColumns(std::int64_t sums[]) const;
+  // Adds the counters of `others` (each of the same reach) to this table and zeroes them there,
+  // and adds what it added of each inclination to sums[inclination]: one pass over the rows any
+  // of them wrote.
+  void Absorb(std::span<BasicFrequencyTable<std::int32_t>> others, std::int64_t sums[]);
 
   // The place of row r = offset + Reach(), inclination g in the block: the one layout rule, also
   // followed by the vector kernels of the fast pair path.
@@ -177,8 +176,8 @@ class PairTable {
 // What the fast pair path leaves behind instead of filling PairTable (see BuildPairs): the point
 // list its virtual records stand for, and its counts, offered to the frequency stage. The rules
 // that read and keep these right when a run starts inside another run's event pump are in
-// NestedRuns.h. The fast stage fills `points` and `counts`; the protocol's own fields
-// (firstVirtual, countsReady, generation, pairCount, totals) are read and written only there.
+// NestedRuns.h. The fast stage fills `points`, `counts` and `totals`; the protocol's own fields
+// (firstVirtual, countsReady, generation, pairCount) are read and written only there.
 class PairCounter;
 
 struct DeferredPairs {
@@ -194,13 +193,14 @@ struct DeferredPairs {
   std::uint64_t generation = 0;
   long long pairCount = 0;
   FrequencyTable counts;
-  std::int64_t totals[kInclinations] = {};
+  std::int64_t totals[kInclinations] = {};  // the column sums of `counts`
   // The threads of the fast pair stage and their tables, kept from run to run.
   std::unique_ptr<PairCounter> counter;
 
   // How the pairs of the last fast stage were decided: by the kernel's bounds, by the scalar
   // families (vertical, horizontal, falling diagonal), by the exact transform.
   long long kernelPairs = 0, familyPairs = 0, exactPairs = 0;
+  long long firstTierPairs = 0;  // of kernelPairs, those the kernel's single-precision tier decided
 };
 
 struct WorkingTables {
