@@ -1,7 +1,6 @@
 #include "recognition/Stages.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -405,24 +404,11 @@ bool SearchSquare(const PictureSurface& surface, int x, int y, long long w, int&
   const int bottom = static_cast<int>(std::min<long long>(y + w + 1, surface.Height() - 1LL));
   if (left > right || top > bottom) return false;
   const Picture& picture = surface.picture();
-  // The last mark in scan order lies in the rightmost column holding one, lowest in it. Rows are
-  // contiguous in memory, so the square is read a band of kBand columns at a time, from the right,
-  // each row of the band once into a mask of its marks; the first band holding a mark holds the
-  // column, and only that column is then read downwards-up for the row.
-  constexpr int kBand = 16;
-  for (long long bandRight = right; bandRight >= left; bandRight -= kBand) {
-    const int bandLeft = static_cast<int>(std::max<long long>(left, bandRight - (kBand - 1)));
-    const int columns = static_cast<int>(bandRight) - bandLeft + 1;
-    std::uint32_t marks = 0;  // bit i: column bandLeft + i holds a mark in some row
-    for (int cy = top; cy <= bottom; ++cy) {
-      const Colour* row = picture.Row(cy) + bandLeft;
-      for (int i = 0; i < columns; ++i) marks |= static_cast<std::uint32_t>(row[i] == kPointYellow) << i;
-    }
-    if (marks == 0) continue;
-    const int cx = bandLeft + (31 - std::countl_zero(marks));
-    for (int cy = bottom;; --cy) {
-      if (picture.At(cx, cy) == kPointYellow) {
-        fx = cx;
+  // Searching backwards, the first mark met is the last one in scan order.
+  for (long long cx = right; cx >= left; --cx) {
+    for (int cy = bottom; cy >= top; --cy) {
+      if (picture.At(static_cast<int>(cx), cy) == kPointYellow) {
+        fx = static_cast<int>(cx);
         fy = cy;
         return true;
       }
