@@ -27,9 +27,9 @@ DirectionTables::DirectionTables() {
     while (below < kBoundaries && boundary[below] < start) ++below;
     belowBin[bin] = static_cast<std::uint8_t>(below);
   }
-  widestMargin = 0;
-  for (int j = 0; j < kBoundaries; ++j) widestMargin = std::max(widestMargin, static_cast<double>(margin[j]) * 1.01);
-  widestMargin += 64 * 0x1p-52;  // the packing below
+  double extendedMargin = 0;
+  for (int j = 0; j < kBoundaries; ++j) extendedMargin = std::max(extendedMargin, static_cast<double>(margin[j]));
+  widestMargin = extendedMargin * 1.01 + 64 * 0x1p-52;  // the packing below
   for (int bin = 0; bin <= kBins; ++bin) {
     const double start = static_cast<double>(bin - 1) / kBins;
     const double end = static_cast<double>(bin + 2) / kBins;
@@ -42,8 +42,6 @@ DirectionTables::DirectionTables() {
     const float nearSingle = near == kNoBoundary ? 1e30f : static_cast<float>(near);
     packedNearSingle[bin] = (std::bit_cast<std::int32_t>(nearSingle) & ~kSingleBelowMask) | below;
   }
-  double extendedMargin = 0;
-  for (int j = 0; j < kBoundaries; ++j) extendedMargin = std::max(extendedMargin, static_cast<double>(margin[j]));
   widestMarginSingle = static_cast<float>((extendedMargin + 64 * 0x1p-23 + 0x1p-21) * 1.01);
   const Real6 diagonal = Real6::Store(ArcTan2(1, -1));
   diagonalShared = true;
@@ -134,10 +132,10 @@ Cell FirstPoint::Of(Point b, long long& exact, bool boundsTried) {
     // shared), so one exact transform serves them all.
     if (!t_.diagonalShared) {
       ++exact;
-      return ExactCell(a_, b);
+      return PairCell(a_, b);
     }
     if (!diagonalKnown_) {
-      diagonal_ = ExactCell(a_, b);
+      diagonal_ = PairCell(a_, b);
       diagonalKnown_ = true;
       ++exact;
     }
@@ -165,7 +163,7 @@ Cell FirstPoint::Undecided(Point b, int dx, int dy, long long& exact) {
     if (directions_[i].ratio == ratio) {
       if (directions_[i].shared) return directions_[i].cell;
       ++exact;
-      return ExactCell(a_, b);
+      return PairCell(a_, b);
     }
   }
   static_assert(std::numeric_limits<Extended>::digits == 64 && sizeof(Extended) >= 8);

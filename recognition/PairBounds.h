@@ -108,8 +108,6 @@ struct DirectionTables {
 // Built on first use; call once before threads share it.
 const DirectionTables& Directions();
 
-inline Cell ExactCell(Point a, Point b) { return PairCell(a, b); }
-
 // The cell of a pair that is neither vertical, horizontal nor on the falling diagonal, when its
 // bounds decide it: dx != 0, dy < 0, dx != -dy. False: the exact transform must decide.
 bool GeneralCell(const DirectionTables& t, int xa, int ya, int dx, int dy, Cell& cell);

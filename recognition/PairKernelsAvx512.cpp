@@ -121,10 +121,6 @@ DALJICE_AVX512 inline EightCells DecideEight(const DirectionTables& t, __m512d x
   return {g, offset, ok};
 }
 
-}  // namespace
-
-namespace {
-
 // The counters of eight decided pairs, -1 for the others (undecided, outside the list's `inList`
 // lanes, or an offset beyond the reach). The index rule of PairKernels.h: (o + R) * kInclinations + g.
 DALJICE_AVX512 inline __m256i IndexEight(const DirectionTables& t, __m512d xa, __m512d ya, const double* xb,
@@ -270,7 +266,7 @@ DALJICE_AVX512 inline SixteenCells DecideSixteen(const DirectionTables& t, __m51
   // Undecided lanes may hold NaN or anything: converted only where decided.
   const __m512i offsetInt = _mm512_maskz_cvtps_epi32(ok, offset);
   const __m512i gInt = _mm512_maskz_cvtps_epi32(ok, g);
-  return {gInt, offsetInt, ok, static_cast<__mmask16>(diagonal & within & ~vertical & ~horizontal)};
+  return {gInt, offsetInt, ok, diagonal};
 }
 
 DALJICE_AVX512 inline __m512i LoadSixteen(const double* p) {
@@ -306,7 +302,6 @@ DALJICE_AVX512 void IndexAvx512Single(const DirectionTables& t, Point a, const d
       at = _mm512_mask_mov_epi32(at, static_cast<__mmask16>(retry & 0xFF00u),
                                  _mm512_inserti64x4(_mm512_setzero_si512(), eight, 1));
     }
-    at = _mm512_mask_mov_epi32(none, inList, at);
     span.firstTier += std::popcount(static_cast<unsigned>(ok));
     Widen(at, low, high);
     _mm512_storeu_si512(index + i, at);

@@ -44,9 +44,9 @@ Extended Pack(bool negative, int exponent, std::uint64_t significand) {
   return value;
 }
 
-// A value rounded for a store: biased exponent and the 40-bit significand, its top bit set.
+// A value rounded for a store: biased exponent and the 40-bit significand, its top bit set; a
+// biased exponent of 0 is the value 0 (below 2^-128).
 struct Rounded {
-  bool zero;  // below 2^-128: stored as 0
   bool negative;
   int biased;
   std::uint64_t kept;
@@ -55,7 +55,7 @@ struct Rounded {
 // The one place where every rounding, carry, underflow and overflow decision of a store lives.
 Rounded Round(const Unpacked& u) {
   int biased = u.exponent + kBias;
-  if (biased <= 0) return {true, false, 0, 0};
+  if (biased <= 0) return {false, 0, 0};
   std::uint64_t kept = u.significand >> 24;          // the top 40 bits
   kept += (u.significand >> 23) & 1;                 // ties away from zero: add the top dropped bit
   if (kept == kSignificandLimit) {
@@ -63,11 +63,11 @@ Rounded Round(const Unpacked& u) {
     ++biased;
   }
   if (biased > 255) throw Error("Floating point overflow");
-  return {false, u.negative, biased, kept};
+  return {u.negative, biased, kept};
 }
 
 Real6::Bytes PackBytes(const Rounded& r) {
-  if (r.zero) return {};
+  if (r.biased == 0) return {};
   const std::uint64_t fraction = r.kept & (kSignificandLimit / 2 - 1);
   Real6::Bytes bytes{};
   bytes[0] = static_cast<std::uint8_t>(r.biased);
@@ -97,7 +97,7 @@ Extended Stored(Extended value) {
   Unpacked unpacked;
   if (!UnpackForStore(value, unpacked)) return 0;
   const Rounded r = Round(unpacked);
-  if (r.zero) return 0;
+  if (r.biased == 0) return 0;
   return Pack(r.negative, r.biased - kBias, r.kept << 24);
 }
 

@@ -402,7 +402,6 @@ bool SearchSquare(const PictureSurface& surface, int x, int y, long long w, int&
   const long long right = std::min<long long>(x + w + 1, surface.Width() - 1LL);
   const int top = static_cast<int>(std::max<long long>(y - w + 1, 0));
   const int bottom = static_cast<int>(std::min<long long>(y + w + 1, surface.Height() - 1LL));
-  if (left > right || top > bottom) return false;
   const Picture& picture = surface.picture();
   // Searching backwards, the first mark met is the last one in scan order.
   for (long long cx = right; cx >= left; --cx) {
@@ -429,8 +428,8 @@ inline void PrefetchLine(const void* at) {
 
 // A hint to the memory system only: the rows of the square a later step will search. The walk
 // crosses a picture far larger than the caches, a new row or two every step, and without the hint
-// each step waits for them; the hint needs no exactness, so it is reckoned in doubles. Wide
-// squares are left alone: their many rows are read in order, which the hardware foresees.
+// each step waits for them; the hint needs no exactness, so it is reckoned in doubles. Squares
+// wider than kWidestPrefetched are left alone, so that the hint stays a few instructions.
 void PrefetchSquare(const Picture& picture, double x, double y, long long w) {
   constexpr long long kWidestPrefetched = 8;
   if (w < 0 || w > kWidestPrefetched) return;
