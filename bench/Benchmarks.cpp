@@ -25,7 +25,8 @@
 #include <string>
 
 #include "files/FileActions.h"
-#include "recognition/Drawing.h"
+#include "drawing/Drawing.h"
+#include "drawing/DrawingPreset.h"
 #include "recognition/FastPairs.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/RecognitionRun.h"
@@ -217,12 +218,13 @@ void TraceAll(RunContext& run) {
 void Drawing(benchmark::State& state, const std::string& name) {
   const Picture& original = PictureNamed(name);
   MemoryWindow window(original);
-  window.Field(daljice::Setting::AngleFactor) = "50";
+  const daljice::DrawingPresetValues& preset = daljice::DrawingPreset();
+  for (const daljice::PresetSetting& setting : preset.settings) window.Field(setting.setting) = setting.text;
   daljice::DrawingOptions options;
-  options.passes = 8;
-  options.run.maxPairDistance = 20;
+  options.passes = preset.passes;
+  options.run.maxPairDistance = preset.pairDistance;
   options.run.traceFromEntry = true;
-  options.run.points = {128, true, 0};
+  options.run.points = {128, preset.thin, 0};
   daljice::DrawingResult result;
   for (auto _ : state) {
     window.picture = original;

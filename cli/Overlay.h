@@ -4,7 +4,7 @@
 // never paints. The grey line leaves black pixels alone, so points a line missed stay visible.
 #include <vector>
 
-#include "recognition/Refine.h"
+#include "drawing/Refine.h"
 #include "recognition/RunWindow.h"
 #include "recognition/Tables.h"
 #include "surface/Picture.h"

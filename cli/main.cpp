@@ -36,7 +36,8 @@
 #include "cli/PictureFiles.h"
 #include "cli/Progress.h"
 #include "files/FileActions.h"
-#include "recognition/Drawing.h"
+#include "drawing/Drawing.h"
+#include "drawing/DrawingPreset.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/RecognitionRun.h"
 #include "surface/BmpFile.h"
@@ -346,10 +347,7 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
   runOptions.pairs = options.exact ? daljice::PairPath::Exact : daljice::PairPath::Fast;
   runOptions.timings = &timings;
   runOptions.points = options.points;
-  if (options.darkAuto) {
-    runOptions.points.darkness = daljice::InkDarkness(window->picture);
-    runOptions.points.faint = daljice::FaintInkDarkness(window->picture);
-  }
+  if (options.darkAuto) runOptions.points = daljice::AutoPointRule(window->picture, runOptions.points);
   runOptions.maxPairDistance = options.pairDistance;
   runOptions.traceFromEntry = options.DrawingMode();
   const long long darkPixels = daljice::CountDarkerThan(window->picture, kSuggestedDarkness);
@@ -540,38 +538,23 @@ void WarnOfUnreadInput() {
 }
 
 // What --drawing turns on; an option given on the command line keeps its own value.
-constexpr int kDrawingPasses = 8;
-constexpr int kDrawingPairDistance = 20;
-struct PresetSetting {
-  daljice::Setting setting;
-  const char* text;
-};
-constexpr PresetSetting kDrawingSettings[] = {
-    {daljice::Setting::AngleFactor, "50"},
-    {daljice::Setting::OffsetFactor, "300"},
-};
-
 std::string DrawingHelp() {
-  std::string settings;
-  for (const PresetSetting& preset : kDrawingSettings) {
-    settings += " --" + std::string(daljice::InfoOf(preset.setting).option) + " " + preset.text;
-  }
-  return "The settings for line drawings (floor plans, sketches, scans): --dark auto --thin --passes " + std::to_string(kDrawingPasses) + " --pair-distance " +
-         std::to_string(kDrawingPairDistance) + " --refine" + settings +
+  return "The settings for line drawings (floor plans, sketches, scans): " + daljice::DrawingPresetOptions() +
          "; options given beside it win. Any drawing option also traces each line from where it enters the "
          "picture. JSON \"segments\" then lists the refined segments and "
          "\"listed_segments\" the listed ones; the lists and saved files keep the listed ends.";
 }
 
 void ApplyDrawingPreset(const CLI::App& app, Options& options) {
-  if (app.count("--dark") == 0) options.darkAuto = true;
-  options.points.thin = true;
-  if (app.count("--passes") == 0) options.passes = kDrawingPasses;
-  if (app.count("--pair-distance") == 0) options.pairDistance = kDrawingPairDistance;
-  options.refine = true;
-  for (const PresetSetting& preset : kDrawingSettings) {
-    std::string& text = options.settings[static_cast<int>(preset.setting)];
-    if (text.empty()) text = preset.text;
+  const daljice::DrawingPresetValues& preset = daljice::DrawingPreset();
+  if (app.count("--dark") == 0) options.darkAuto = preset.darkAuto;
+  options.points.thin = options.points.thin || preset.thin;
+  if (app.count("--passes") == 0) options.passes = preset.passes;
+  if (app.count("--pair-distance") == 0) options.pairDistance = preset.pairDistance;
+  options.refine = options.refine || preset.refine;
+  for (const daljice::PresetSetting& setting : preset.settings) {
+    std::string& text = options.settings[static_cast<int>(setting.setting)];
+    if (text.empty()) text = setting.text;
   }
 }
 

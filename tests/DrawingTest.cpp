@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "recognition/Drawing.h"
+#include "drawing/Drawing.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/NearPairs.h"
 #include "recognition/PairTransform.h"

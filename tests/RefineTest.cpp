@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "recognition/Refine.h"
+#include "drawing/Refine.h"
 
 namespace daljice {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "recognition/RecognitionRun.h"
-#include "recognition/Refine.h"
+#include "drawing/Refine.h"
 
 namespace daljice {
 

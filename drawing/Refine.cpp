@@ -1,4 +1,4 @@
-#include "recognition/Refine.h"
+#include "drawing/Refine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "recognition/Drawing.h"
+#include "drawing/Drawing.h"
 
 #include <chrono>
 #include <cmath>
