@@ -41,21 +41,29 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& name) {
     ::close(fd);
     throw cannotOpen();
   }
+  // Read straight into the bytes, as many as the file says it holds and then a chunk at a time
+  // while it still gives more (a file may grow while it is read): a picture is megabytes, and a
+  // copy through a buffer cost more than the read.
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(info.st_size), kMaxPictureFileBytes));
-  std::uint8_t buffer[1 << 16];
-  while (bytes.size() < kMaxPictureFileBytes) {
-    const std::size_t want = std::min(sizeof buffer, kMaxPictureFileBytes - bytes.size());
-    const ssize_t got = ::read(fd, buffer, want);
+  std::size_t filled = 0;
+  constexpr std::size_t kChunk = 1 << 16;
+  bytes.resize(std::min<std::size_t>(static_cast<std::size_t>(info.st_size), kMaxPictureFileBytes));
+  while (true) {
+    if (filled == bytes.size()) {
+      if (filled == kMaxPictureFileBytes) break;
+      bytes.resize(std::min(filled + kChunk, kMaxPictureFileBytes));
+    }
+    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       ::close(fd);
       throw cannotOpen();
     }
     if (got == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
+    filled += static_cast<std::size_t>(got);
   }
   ::close(fd);
+  bytes.resize(filled);
   return bytes;
 }
 

@@ -235,10 +235,14 @@ PairCountResult PairCounter::CountFirstPoints(const Point* points, int n, int fi
     const Point& p = points[std::min(i, n - 1)];
     xs_[static_cast<std::size_t>(i)] = p.x, ys_[static_cast<std::size_t>(i)] = p.y;
   }
-  const int threads = n >= kThreadedPoints ? Threads() : 1;
+  const bool many = n >= kThreadedPoints;
+  const int threads = many ? Threads() : 1;
+  // The pairs of many points reach rows all over the tables; those of a few points, a few rows.
+  if (many) counts.ExpectDenseWrites();
   for (int k = 0; k < threads; ++k) {
     CountingTable& table = tables_[static_cast<std::size_t>(k)];
     if (table.Reach() != counts.Reach()) table.Prepare(counts.Reach());
+    if (many) table.ExpectDenseWrites();
   }
   const std::span<CountingTable> used(tables_.data(), static_cast<std::size_t>(threads));
   std::vector<ThreadCounts> parts(static_cast<std::size_t>(threads));

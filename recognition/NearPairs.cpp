@@ -67,6 +67,9 @@ void FormNearPairs(RunContext& run) {
   const int n = tables.points.Count();
   const std::span<const Point> points(n > 0 ? &tables.points[1] : nullptr, static_cast<std::size_t>(n));
   const std::vector<Cell> cells = NearPairCells(points, run.maxPairDistance);
+  // A drawing's strokes reach offsets all over the table; a few hundred pairs stay in a few rows.
+  constexpr std::size_t kDensePairs = 32'640;
+  if (cells.size() >= kDensePairs) tables.frequency.ExpectDenseWrites();
   for (const Cell& cell : cells) tables.CountPair(cell);
   PictureSurface& surface = run.window.Surface();
   for (const Point& p : points) surface.SetPixel(p.x, p.y, kPointYellow);

@@ -43,11 +43,26 @@ DirectionTables::DirectionTables() {
     packedNearSingle[bin] = (std::bit_cast<std::int32_t>(nearSingle) & ~kSingleBelowMask) | below;
   }
   widestMarginSingle = static_cast<float>((extendedMargin + 64 * 0x1p-23 + 0x1p-21) * 1.01);
+}
+
+bool DirectionTables::DiagonalShared(int k) const {
+  if (k <= diagonalChecked_.load(std::memory_order_acquire)) return true;
+  const std::lock_guard lock(diagonalMutex_);
+  int checked = diagonalChecked_.load(std::memory_order_relaxed);
+  if (k <= checked) return true;
+  if (diagonalDiffersAt_ != 0) return false;  // k lies at or beyond it
+  // Doubling the checked range keeps a run of growing k from taking the lock each time.
+  const int target = std::min(kFastCoordinateLimit, std::max(k, 2 * checked));
   const Real6 diagonal = Real6::Store(ArcTan2(1, -1));
-  diagonalShared = true;
-  for (int k = 2; k <= kFastCoordinateLimit && diagonalShared; ++k) {
-    if (!(Real6::Store(ArcTan2(k, -k)) == diagonal)) diagonalShared = false;
+  for (int j = checked + 1; j <= target; ++j) {
+    if (!(Real6::Store(ArcTan2(j, -j)) == diagonal)) {
+      diagonalDiffersAt_ = j;
+      break;
+    }
+    checked = j;
   }
+  diagonalChecked_.store(checked, std::memory_order_release);
+  return k <= checked;
 }
 
 const DirectionTables& Directions() {
@@ -130,7 +145,7 @@ Cell FirstPoint::Of(Point b, long long& exact, bool boundsTried) {
     // The falling diagonal: u = v = xa + ya exactly, a tie that only the stores decide. Every
     // such pair of this first point computes the same extended values (the stored angle is
     // shared), so one exact transform serves them all.
-    if (!t_.diagonalShared) {
+    if (!t_.DiagonalShared(dx < 0 ? -dx : dx)) {
       ++exact;
       return PairCell(a_, b);
     }

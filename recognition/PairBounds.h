@@ -26,7 +26,9 @@
 // Doubling every term for safety gives the bounds: kAngleTerm = 4e-12 per unit of coordinate times
 // (1 + c^2), kRelativeTerm = 4e-12 times |u| and times xa |c|. Near the axes of a wide picture the
 // first term can exceed half a pixel; those pairs are simply left to the exact transform.
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "recognition/PairTransform.h"
 #include "recognition/Tables.h"
@@ -98,11 +100,19 @@ struct DirectionTables {
   // bits replaced by the count.
   std::int32_t packedNearSingle[kBins + 1];
   float widestMarginSingle;
-  // The stored angle of (k, -k) is the same for every k within the limit, so all pairs of a first
-  // point on the falling diagonal share one cell.
-  bool diagonalShared;
+  // Whether the stored angle of (j, -j) is the same for every j in 1..k, so that all pairs of a
+  // first point on the falling diagonal up to k pixels apart share one cell. Checked on first
+  // need and only as far as the pairs of a run reach (k is at most a picture's extent): checking
+  // the whole coordinate range took 65,534 arc tangents, most of a small picture's process.
+  // Safe to call from several threads.
+  bool DiagonalShared(int k) const;
 
   DirectionTables();
+
+ private:
+  mutable std::mutex diagonalMutex_;
+  mutable std::atomic<int> diagonalChecked_{1};  // every j up to this shares the angle of (1, -1)
+  mutable int diagonalDiffersAt_ = 0;            // the first j found not to; 0: none found
 };
 
 // Built on first use; call once before threads share it.

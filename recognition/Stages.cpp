@@ -7,6 +7,7 @@
 #include "recognition/FastPairs.h"
 #include "recognition/NearPairs.h"
 #include "recognition/NestedRuns.h"
+#include "surface/Platform.h"
 #include "recognition/PairTransform.h"
 
 namespace daljice {
@@ -414,16 +415,6 @@ bool SearchSquare(const PictureSurface& surface, int x, int y, long long w, int&
     }
   }
   return false;
-}
-
-// Asks for the cache line at `at`. On x86-64 as an instruction of its own: GCC 12 takes a function
-// whose only effect is __builtin_prefetch for one without effects, and drops its calls.
-inline void PrefetchLine(const void* at) {
-#if defined(__GNUC__) && defined(__x86_64__)
-  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
-#else
-  __builtin_prefetch(at);
-#endif
 }
 
 // A hint to the memory system only: the rows of the square a later step will search. The walk

@@ -10,7 +10,7 @@ namespace daljice {
 
 template <typename Counter>
 BasicFrequencyTable<Counter>::BasicFrequencyTable()
-    : cells_(static_cast<std::size_t>(2 * kMinOffsetReach + 1) * kInclinations, 0) {}
+    : cells_(static_cast<std::size_t>(2 * kMinOffsetReach + 1) * kInclinations) {}
 
 template <typename Counter>
 void BasicFrequencyTable<Counter>::Prepare(long long reach) {
@@ -21,7 +21,12 @@ void BasicFrequencyTable<Counter>::Prepare(long long reach) {
     throw Error("Picture too large for the frequency table (width + height above " +
                 std::to_string(kMaxBytes / static_cast<long long>(sizeof(Counter)) / kInclinations / 2) + ")");
   }
-  if (static_cast<std::size_t>(cells) > cells_.size()) cells_.resize(static_cast<std::size_t>(cells));
+  if (static_cast<std::size_t>(cells) > cells_.size()) {
+    // A fresh block is zero throughout: nothing to clear, and the old one's memory goes back whole.
+    cells_.Grow(static_cast<std::size_t>(cells));
+    dirtyBegin_ = SIZE_MAX;
+    dirtyEnd_ = 0;
+  }
   reach_ = static_cast<int>(reach);
   Clear();
 }
@@ -29,7 +34,7 @@ void BasicFrequencyTable<Counter>::Prepare(long long reach) {
 template <typename Counter>
 void BasicFrequencyTable<Counter>::Clear() {
   // Outside the dirty span every counter is already 0, whatever the reach was when it was written.
-  if (dirtyBegin_ < dirtyEnd_) std::fill(cells_.begin() + dirtyBegin_, cells_.begin() + dirtyEnd_, 0);
+  if (dirtyBegin_ < dirtyEnd_) std::fill(cells_.data() + dirtyBegin_, cells_.data() + dirtyEnd_, 0);
   dirtyBegin_ = SIZE_MAX;
   dirtyEnd_ = 0;
 }
@@ -44,19 +49,28 @@ void BasicFrequencyTable<Counter>::Absorb(std::span<CountingTable> others, std::
   }
   if (begin >= end) return;
   MarkDirtySpan(begin, end);
-  // Outside its dirty span every counter of a table is 0, so whole rows of the joint span can be
-  // read from each. A row at a time: each table's row is read once, and this table's row and the
-  // sums are written once, however many tables there are (the wide table is the big one).
-  const std::size_t firstRow = begin / kInclinations;
-  const std::size_t endRow = (end + kInclinations - 1) / kInclinations;
+  // Outside its dirty span every counter of a table is 0, so each table gives the rows of the
+  // joint span that its own span reaches and the rest are left untouched (their memory may never
+  // have been supplied). A row at a time: each table's row is read once, and this table's row and
+  // the sums are written once, however many tables there are (the wide table is the big one).
+  const auto rowOf = [](std::size_t index) { return index / kInclinations; };
+  const auto endRowOf = [](std::size_t index) { return (index + kInclinations - 1) / kInclinations; };
+  const std::size_t firstRow = rowOf(begin);
+  const std::size_t endRow = endRowOf(end);
   std::int64_t added[kInclinations];
   for (std::size_t row = firstRow; row < endRow; ++row) {
     const std::size_t at = row * kInclinations;
     std::fill(std::begin(added), std::end(added), 0);
+    bool given = false;
     for (CountingTable& other : others) {
+      if (other.dirtyBegin_ >= other.dirtyEnd_ || row < rowOf(other.dirtyBegin_) || row >= endRowOf(other.dirtyEnd_)) {
+        continue;
+      }
+      given = true;
       std::int32_t* theirs = other.cells_.data() + at;
       for (int g = 0; g < kInclinations; ++g) added[g] += theirs[g], theirs[g] = 0;
     }
+    if (!given) continue;
     Counter* cells = cells_.data() + at;
     for (int g = 0; g < kInclinations; ++g) cells[g] += added[g], sums[g] += added[g];
   }

@@ -7,10 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "surface/Platform.h"
 #include "recognition/Real6.h"
 #include "surface/Error.h"
 
@@ -78,6 +81,54 @@ struct Line {
 inline constexpr int kInclinations = 181;  // 0..180; counting never reaches 180
 inline constexpr int kMinOffsetReach = 2000;
 
+// A block of `size` zeroed values whose pages the operating system supplies, already zero, when
+// first touched (AllocateZeroed): memory a run never writes is never touched. Grow() replaces the
+// block with a larger zeroed one; what the old one held is gone.
+template <typename T>
+class ZeroedBlock {
+ public:
+  explicit ZeroedBlock(std::size_t size) { Grow(size); }
+  ~ZeroedBlock() { FreeZeroed(data_, size_ * sizeof(T)); }
+  ZeroedBlock(const ZeroedBlock&) = delete;
+  ZeroedBlock& operator=(const ZeroedBlock&) = delete;
+  ZeroedBlock(ZeroedBlock&& other) noexcept { swap(other); }
+  ZeroedBlock& operator=(ZeroedBlock&& other) noexcept {
+    swap(other);
+    return *this;
+  }
+
+  std::size_t size() const { return size_; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  // Throws std::bad_alloc when the memory cannot be had; the old block is then kept.
+  void Grow(std::size_t size) {
+    if (size <= size_ && data_ != nullptr) return;
+    T* grown = static_cast<T*>(AllocateZeroed(size * sizeof(T)));
+    if (grown == nullptr) throw std::bad_alloc();
+    FreeZeroed(data_, size_ * sizeof(T));
+    data_ = grown;
+    size_ = size;
+    advised_ = false;
+  }
+  // See AdviseLargePages: for a block about to be written all over.
+  void AdviseLargePages() {
+    if (!advised_) daljice::AdviseLargePages(data_, size_ * sizeof(T));
+    advised_ = true;
+  }
+  void swap(ZeroedBlock& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(advised_, other.advised_);
+  }
+
+ private:
+  T* data_ = nullptr;
+  std::size_t size_ = 0;
+  bool advised_ = false;
+};
+
 // Counters by offset o (rows -Reach()..Reach()) and inclination g (columns 0..180), in one block.
 // The reach is at least 2000 and is widened, when a run starts, to cover every offset its picture
 // can produce: no offset can exceed width + height - 2 in magnitude.
@@ -87,8 +138,11 @@ inline constexpr int kMinOffsetReach = 2000;
 // half as large in cache, and carries into the wide table before a counter could overflow.
 //
 // The table remembers which span of its block may hold non-zero counters (every write through the
-// non-const At() or MarkDirty() widens it), so Clear() zeroes only that span: a run that counted
-// pairs of a few offsets clears only their rows, and a second Clear() costs nothing.
+// Writable() or MarkDirtyRows() widens it), so Clear() zeroes only that span: a run that counted
+// pairs of a few offsets clears only their rows, and a second Clear() costs nothing. The block
+// comes zeroed from the operating system (ZeroedBlock), and a counter outside the span is read as
+// 0 without touching its memory, so a run costs the rows its pairs reach, not the 5.8 MB of the
+// smallest reach or the block of the largest picture seen.
 template <typename Counter>
 class BasicFrequencyTable {
  public:
@@ -96,19 +150,28 @@ class BasicFrequencyTable {
 
   int Reach() const { return reach_; }
   bool HoldsOffset(long long offset) const { return offset >= -reach_ && offset <= reach_; }
-  // o must satisfy HoldsOffset, 0 <= g <= 180.
-  Counter& At(int offset, int inclination) {
+  // o must satisfy HoldsOffset, 0 <= g <= 180. Writable() marks the counter as written; reading
+  // goes through At(), which does not, so that reading a whole column does not make Clear() zero
+  // the whole table.
+  Counter& Writable(int offset, int inclination) {
     const std::size_t index = Index(offset, inclination);
     MarkDirtySpan(index, index + 1);
     return cells_[index];
   }
-  Counter At(int offset, int inclination) const { return cells_[Index(offset, inclination)]; }
+  Counter At(int offset, int inclination) const {
+    const std::size_t index = Index(offset, inclination);
+    return index >= dirtyBegin_ && index < dirtyEnd_ ? cells_[index] : 0;
+  }
 
   // Makes the reach max(2000, reach) and zeroes the counters. Allocates only when the block must
   // grow; throws a daljice::Error when the block would exceed 2 GiB.
   void Prepare(long long reach);
   // Zeroes every counter within the reach.
   void Clear();
+  // Says that a run is about to write counters all over the table (the pairs of many points):
+  // its untouched memory is then supplied in large pages (AdviseLargePages). Results do not
+  // change; a table that only a few rows of are written is better left unadvised.
+  void ExpectDenseWrites() { cells_.AdviseLargePages(); }
 
   // Bulk access for counting loops: row r = offset + Reach() starts at Row(r) and holds
   // kInclinations counters. A loop that writes through it reports the rows it touched.
@@ -140,7 +203,7 @@ class BasicFrequencyTable {
     if (end > dirtyEnd_) dirtyEnd_ = end;
   }
   int reach_ = kMinOffsetReach;
-  std::vector<Counter> cells_;
+  ZeroedBlock<Counter> cells_;
   // Every counter outside [dirtyBegin_, dirtyEnd_) is 0; the span is empty when begin >= end.
   std::size_t dirtyBegin_ = SIZE_MAX, dirtyEnd_ = 0;
 };
@@ -213,7 +276,7 @@ struct WorkingTables {
     if (!frequency.HoldsOffset(cell.offset)) {
       throw Error("Offset " + std::to_string(cell.offset) + " outside the frequency table");
     }
-    ++frequency.At(cell.offset, cell.inclination);
+    ++frequency.Writable(cell.offset, cell.inclination);
     ++angleTotals[cell.inclination];
   }
 

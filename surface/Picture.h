@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "surface/Colour.h"
+#include "surface/Platform.h"
 
 namespace daljice {
 
@@ -36,7 +37,7 @@ class Picture {
   }
   int width_ = 0;
   int height_ = 0;
-  std::vector<Colour> pixels_;
+  std::vector<Colour, LargeBlockAllocator<Colour>> pixels_;
 };
 
 // The built-in picture: 400 x 300 white, black in column 184 from row 30 to row 258 (229 pixels).

@@ -13,6 +13,7 @@ find_package(PNG REQUIRED)
 daljice_add_test(png_file_test SOURCES PngFileTest.cpp TestPictures.cpp
   LIBS daljice_files daljice_recognition PNG::PNG)
 daljice_add_test(point_mask_test SOURCES PointMaskTest.cpp TestPictures.cpp LIBS daljice_recognition)
+daljice_add_test(tables_test SOURCES TablesTest.cpp LIBS daljice_recognition)
 daljice_add_test(refine_test SOURCES RefineTest.cpp LIBS daljice_drawing)
 daljice_add_test(drawing_test SOURCES DrawingTest.cpp TestPictures.cpp LIBS daljice_drawing)
 # The command line's terminal status, built from its source: the program has no library of its own.
