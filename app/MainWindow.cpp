@@ -230,6 +230,7 @@ void TForm1::BuildControls() {
   statusHint_->setObjectName(QStringLiteral("StatusBar1Hint"));
   statusHint_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   statusHint_->setIndent(4);
+  statusHint_->setAutoFillBackground(true);  // over the panels it hides
   statusHint_->setGeometry(0, 0, kStatusPanels[0].width + kStatusPanels[1].width, kStatusBarHeight);
   statusHint_->hide();
   setStatusBar(status);
@@ -486,6 +487,10 @@ void TForm1::Run() {
   if (choices.RunsPasses()) {
     DrawingResult result;
     DrawingRun(*this, *tables_, options, result);
+    // The counters as the last pass left them count what no pass explained; the run's own are
+    // the points of the picture and the pairs of all passes.
+    SetLabel1(IntText(result.points));
+    SetLabel2(IntText(result.pairs));
     if (choices.refine) {
       // The refined segments in place of the traced ends, as razpoznaj lists them.
       QString text;
