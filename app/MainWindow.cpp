@@ -139,13 +139,14 @@ std::vector<std::string> MemoLines(const QPlainTextEdit& memo) {
   return lines;
 }
 
-void AppendMemoLine(QPlainTextEdit& memo, std::string_view line) {
+// Appends `lines`, each ending in a break.
+void AppendMemoLines(QPlainTextEdit& memo, const QString& lines) {
   QTextDocument* document = memo.document();
   QTextCursor cursor(document);
   cursor.movePosition(QTextCursor::End);
   // A last line typed without a break gets one first, so the new line does not join it.
   const bool lastLineOpen = !document->lastBlock().text().isEmpty();
-  cursor.insertText((lastLineOpen ? QStringLiteral("\n") : QString()) + FromView(line) + u'\n');
+  cursor.insertText((lastLineOpen ? QStringLiteral("\n") : QString()) + lines);
 }
 
 }  // namespace
@@ -381,12 +382,16 @@ void TForm1::SetLabel1(std::string_view text) { label1Text_.Set(text); }
 void TForm1::SetLabel2(std::string_view text) { label2Text_.Set(text); }
 
 void TForm1::ClearLists() {
+  memo1Lines_.clear();
+  memo2Lines_.clear();
   memo1_->clear();
   memo2_->clear();
 }
 
-void TForm1::AppendMemo1(std::string_view line) { AppendMemoLine(*memo1_, line); }
-void TForm1::AppendMemo2(std::string_view line) { AppendMemoLine(*memo2_, line); }
+// Kept until the pump: each insertion lays the list out again, which for the hundreds of lines of
+// a drawing cost as much as the run.
+void TForm1::AppendMemo1(std::string_view line) { memo1Lines_ += FromView(line) + u'\n'; }
+void TForm1::AppendMemo2(std::string_view line) { memo2Lines_ += FromView(line) + u'\n'; }
 
 void TForm1::PumpEvents() {
   // Handling events costs some 20 us a pump, mostly the counters' repaint, which at the fixed
@@ -401,6 +406,11 @@ void TForm1::PumpEvents() {
 }
 
 void TForm1::ApplyDisplay() {
+  for (auto [lines, memo] : {std::pair{&memo1Lines_, memo1_}, std::pair{&memo2Lines_, memo2_}}) {
+    if (lines->isEmpty()) continue;
+    AppendMemoLines(*memo, *lines);
+    lines->clear();
+  }
   if (caption_.changed) {
     setWindowTitle(QString::fromStdString(caption_.text));
     caption_.changed = false;
@@ -495,6 +505,7 @@ void TForm1::Run() {
       // The refined segments in place of the traced ends, as razpoznaj lists them.
       QString text;
       for (const std::string& line : SegmentListLines(result.refined)) text += QString::fromStdString(line) + u'\n';
+      memo2Lines_.clear();
       memo2_->setPlainText(text);
     }
     found.refined = std::move(result.refined);

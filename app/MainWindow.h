@@ -22,8 +22,8 @@
 // Ctrl+- zoom, Ctrl+0 fit, Ctrl+1 the picture's own size.
 //
 // A run is synchronous and pumps events at the core's fixed points. Its display updates are only
-// stored and applied at the pump: counters and caption when their text changed, the picture only
-// in the box painted since the last pump.
+// stored and applied at the pump: counters and caption when their text changed, the lines the
+// lists gained, the picture only in the box painted since the last pump.
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
@@ -205,6 +205,7 @@ class TForm1 final : public QMainWindow, public RunWindow {
   std::array<QLineEdit*, kSettingCount> fields_{};
 
   PendingText caption_, label1Text_, label2Text_;
+  QString memo1Lines_, memo2Lines_;  // appended by the run since the last pump
   QString openFileName_;  // the open dialog's last confirmed name: what "Osvezi" reloads
   QString saveFileName_;
   bool running_ = false;
