@@ -1,24 +1,43 @@
 #include "app/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 #include <new>
 #include <vector>
 
 #include "files/FileActions.h"
 #include "app/PictureView.h"
+#include "app/Start.h"
 #include "app/WindowFont.h"
+#include "drawing/Drawing.h"
+#include "drawing/DrawingPreset.h"
+#include "drawing/Hints.h"
+#include "drawing/SegmentLines.h"
+#include "recognition/PointMask.h"
 #include "recognition/RecognitionRun.h"
 
 namespace daljice {
@@ -28,6 +47,27 @@ constexpr QPoint kOuterPosition{52, 108};
 constexpr QSize kClientSize{702, 340};
 constexpr int kStatusBarHeight = 19;
 constexpr QPoint kImagePosition{288, 8};
+// The picture view: its area's margin to the window's right and bottom edges, the least it keeps
+// when the window is made small, and the zoom's step and range.
+constexpr int kAreaMargin = 8;
+constexpr QSize kLeastArea{160, 120};
+constexpr double kZoomStep = 1.25;
+constexpr double kLeastZoom = 1.0 / 32, kMostZoom = 32;
+// The lists' places in the window's first size; they take the height it gains, half each.
+constexpr QRect kMemo1Place{8, 88, 177, 89};
+constexpr QRect kMemo2Place{8, 184, 177, 129};
+
+const QString kViewHint = QStringLiteral(
+    "Rasterska slika\n"
+    "Right button: the picture's menu. Ctrl+R drawing mode, Ctrl+L found segments or painted marks,\n"
+    "Ctrl++ / Ctrl+- zoom, Ctrl+0 fit to the window, Ctrl+1 actual size; drop a picture file to open it.");
+
+// The one local file a drag carries, or "" when it carries anything else.
+QString DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().first();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
 
 struct StatusPanel {
   int width;
@@ -99,13 +139,14 @@ std::vector<std::string> MemoLines(const QPlainTextEdit& memo) {
   return lines;
 }
 
-void AppendMemoLine(QPlainTextEdit& memo, std::string_view line) {
+// Appends `lines`, each ending in a break.
+void AppendMemoLines(QPlainTextEdit& memo, const QString& lines) {
   QTextDocument* document = memo.document();
   QTextCursor cursor(document);
   cursor.movePosition(QTextCursor::End);
   // A last line typed without a break gets one first, so the new line does not join it.
   const bool lastLineOpen = !document->lastBlock().text().isEmpty();
-  cursor.insertText((lastLineOpen ? QStringLiteral("\n") : QString()) + FromView(line) + u'\n');
+  cursor.insertText((lastLineOpen ? QStringLiteral("\n") : QString()) + lines);
 }
 
 }  // namespace
@@ -117,6 +158,7 @@ TForm1::TForm1(std::unique_ptr<WindowDialogs> dialogs)
   caption_.text = "Form1";
   setFont(WindowFont());
   BuildControls();
+  BuildActions();
   if (!dialogs_) dialogs_ = std::make_unique<QtDialogs>(this);
   move(kOuterPosition);
   resize(kClientSize);
@@ -155,7 +197,7 @@ void TForm1::BuildControls() {
   AddLabel(client_, "Label10", {152, 56}, "St. kombinacij:");
 
   button1_ = AddButton(client_, "Button1", {184, 8}, "Razpoznaj", "Razpoznavanje daljice in zapis rezultata");
-  memo1_ = AddMemo(client_, "Memo1", {8, 88, 177, 89}, "Izpis koeficienta a in b");
+  memo1_ = AddMemo(client_, "Memo1", kMemo1Place, "Izpis koeficienta a in b");
   button2_ = AddButton(client_, "Button2", {8, 8}, "Odpri", "Izbira rasterske slike");
   for (const FieldPlace& place : kFieldPlaces) {
     const SettingInfo& info = InfoOf(place.setting);
@@ -165,7 +207,7 @@ void TForm1::BuildControls() {
     field->setToolTip(FromView(info.hint));
     fields_[static_cast<std::size_t>(place.setting)] = field;
   }
-  memo2_ = AddMemo(client_, "Memo2", {8, 184, 177, 129}, "Izpis zacetka in konca daljice");
+  memo2_ = AddMemo(client_, "Memo2", kMemo2Place, "Izpis zacetka in konca daljice");
   memo2_->setPlainText(QStringLiteral("\n"));  // one empty line
   button3_ = AddButton(client_, "Button3", {96, 8}, "Osvezi", "Osvezitev slike");
 
@@ -184,6 +226,14 @@ void TForm1::BuildControls() {
     panel->setGeometry(left, 0, kStatusPanels[i].width, kStatusBarHeight);
     left += kStatusPanels[i].width;
   }
+  // The drawing mode and the hints, over the first two panels; hidden while there is neither.
+  statusHint_ = new QLabel(status);
+  statusHint_->setObjectName(QStringLiteral("StatusBar1Hint"));
+  statusHint_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  statusHint_->setIndent(4);
+  statusHint_->setAutoFillBackground(true);  // over the panels it hides
+  statusHint_->setGeometry(0, 0, kStatusPanels[0].width + kStatusPanels[1].width, kStatusBarHeight);
+  statusHint_->hide();
   setStatusBar(status);
 
   button4_ = AddButton(client_, "Button4", {8, 40}, "Shrani", "Shrani rezultate a-b.txt in koordinate.txt");
@@ -206,7 +256,13 @@ void TForm1::BuildControls() {
 void TForm1::FitScrolledArea() {
   QRect reach;
   for (QObject* child : client_->children()) {
-    if (auto* widget = qobject_cast<QWidget*>(child)) reach |= widget->geometry();
+    auto* widget = qobject_cast<QWidget*>(child);
+    // The picture area takes what the window gives it, down to its least size.
+    if (widget == pictureArea_ && widget != nullptr) {
+      reach |= QRect(kImagePosition, kLeastArea + QSize(kAreaMargin, kAreaMargin));
+    } else if (widget != nullptr) {
+      reach |= widget->geometry();
+    }
   }
   // The scroll area stretches the controls' area over its viewport, but never below this, so only
   // a picture reaching past the window brings scroll bars.
@@ -258,7 +314,7 @@ void TForm1::Button1Click() {
     TForm1& form;
   } scope(*this);
   try {
-    RecognitionRun(*this, *tables_, runOptions_);
+    Run();
   } catch (const RunCancelled&) {
     // The window is closing: the run ends without a message.
   }
@@ -294,7 +350,9 @@ void TForm1::LoadFile(const QString& name) {
   image1_->ShowPicture(loaded);  // changes nothing when it throws
   picture_ = std::move(loaded);
   surface_.TakeDamage();  // the marks went with the old picture
+  found_.reset();
   FitScrolledArea();
+  RefreshView();
 }
 
 void TForm1::SetRunning(bool running) {
@@ -303,6 +361,7 @@ void TForm1::SetRunning(bool running) {
   // the user has put it somewhere else meanwhile.
   if (running) focusBeforeRun_ = QApplication::focusWidget();
   for (QPushButton* button : {button1_, button2_, button3_}) button->setEnabled(!running);
+  drawingAction_->setEnabled(!running);
   if (running) {
     focusMovedTo_ = QApplication::focusWidget();
   } else if (focusBeforeRun_ && focusBeforeRun_ != focusMovedTo_ &&
@@ -323,12 +382,16 @@ void TForm1::SetLabel1(std::string_view text) { label1Text_.Set(text); }
 void TForm1::SetLabel2(std::string_view text) { label2Text_.Set(text); }
 
 void TForm1::ClearLists() {
+  memo1Lines_.clear();
+  memo2Lines_.clear();
   memo1_->clear();
   memo2_->clear();
 }
 
-void TForm1::AppendMemo1(std::string_view line) { AppendMemoLine(*memo1_, line); }
-void TForm1::AppendMemo2(std::string_view line) { AppendMemoLine(*memo2_, line); }
+// Kept until the pump: each insertion lays the list out again, which for the hundreds of lines of
+// a drawing cost as much as the run.
+void TForm1::AppendMemo1(std::string_view line) { memo1Lines_ += FromView(line) + u'\n'; }
+void TForm1::AppendMemo2(std::string_view line) { memo2Lines_ += FromView(line) + u'\n'; }
 
 void TForm1::PumpEvents() {
   // Handling events costs some 20 us a pump, mostly the counters' repaint, which at the fixed
@@ -343,6 +406,11 @@ void TForm1::PumpEvents() {
 }
 
 void TForm1::ApplyDisplay() {
+  for (auto [lines, memo] : {std::pair{&memo1Lines_, memo1_}, std::pair{&memo2Lines_, memo2_}}) {
+    if (lines->isEmpty()) continue;
+    AppendMemoLines(*memo, *lines);
+    lines->clear();
+  }
   if (caption_.changed) {
     setWindowTitle(QString::fromStdString(caption_.text));
     caption_.changed = false;
@@ -368,6 +436,290 @@ void TForm1::closeEvent(QCloseEvent* event) {
     return;
   }
   QMainWindow::closeEvent(event);
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// The drawing mode
+
+void TForm1::SetStartOptions(const StartOptions& options) {
+  choices_ = options.Choices();
+  given_ = options.given;
+  for (const SettingInfo& info : kSettings) {
+    const auto i = static_cast<std::size_t>(info.setting);
+    if (options.settings[i].isNull()) continue;
+    fields_[i]->setText(options.settings[i]);
+    settingGiven_[i] = true;
+  }
+  if (options.drawing) SetDrawingMode(true);
+}
+
+DrawingChoices TForm1::Choices() const { return drawingMode_ ? WithDrawingPreset(choices_, given_) : choices_; }
+
+void TForm1::SetDrawingMode(bool on) {
+  drawingAction_->setChecked(on);
+  if (on == drawingMode_) return;
+  drawingMode_ = on;
+  // The preset's field texts, as razpoznaj --drawing sets them; a text given at start stays, and
+  // one edited while the mode was on is the user's.
+  for (const PresetSetting& preset : DrawingPreset().settings) {
+    const auto i = static_cast<std::size_t>(preset.setting);
+    if (settingGiven_[i]) continue;
+    QLineEdit* field = fields_[i];
+    if (on) {
+      textsBeforePreset_[i] = field->text();
+      field->setText(QString::fromLatin1(preset.text));
+    } else {
+      if (field->text() == QLatin1String(preset.text)) field->setText(textsBeforePreset_[i]);
+      textsBeforePreset_[i] = QString();
+    }
+  }
+  hint_.clear();
+  if (on) {
+    ShowFoundSegments(true);
+    ZoomToFit();
+  }
+  UpdateStatus();
+}
+
+void TForm1::Run() {
+  const DrawingChoices choices = Choices();
+  listed_.clear();
+  found_.reset();
+  hint_.clear();
+  UpdateStatus();
+  // The painted marks are what a run shows as it goes; the found segments come back at its end.
+  image1_->ShowOverlay(false);
+  FoundSegments found{picture_, {}, {}, {}, choices.RunsPasses()};
+  const long long darkPixels = CountDarkerThan(picture_, kHintDarkness);
+  const DrawingOptions options = DrawingOptionsFor(choices, picture_, runOptions_);
+  long long points = 0;
+  if (choices.RunsPasses()) {
+    DrawingResult result;
+    DrawingRun(*this, *tables_, options, result);
+    // The counters as the last pass left them count what no pass explained; the run's own are
+    // the points of the picture and the pairs of all passes.
+    SetLabel1(IntText(result.points));
+    SetLabel2(IntText(result.pairs));
+    if (choices.refine) {
+      // The refined segments in place of the traced ends, as razpoznaj lists them.
+      QString text;
+      for (const std::string& line : SegmentListLines(result.refined)) text += QString::fromStdString(line) + u'\n';
+      memo2Lines_.clear();
+      memo2_->setPlainText(text);
+    }
+    found.refined = std::move(result.refined);
+    points = result.points;
+  } else {
+    RecognitionRun(*this, *tables_, options.run);
+    found.lines = OverlayLinesOf(*tables_);
+    found.listed = listed_;
+    points = tables_->points.Count();
+  }
+  found_ = std::move(found);
+
+  const HintWords words{drawingMode_ ? "" : "the drawing mode (Ctrl+R)", "", true};
+  std::vector<std::string> hints = {NoPointHint(options.run.points, points, darkPixels, words),
+                                    NoResultHint(*this, static_cast<long long>(listed_.size()), *tables_, words)};
+  if (!choices.RunsPasses()) {
+    const int n = tables_->points.Count();
+    const std::span<const Point> all(n > 0 ? &tables_->points[1] : nullptr, static_cast<std::size_t>(n));
+    hints.push_back(LittleInkHint(all, listed_, ReadIntSetting(FieldText(Setting::SearchWidth)), words));
+  }
+  QStringList shown;
+  for (const std::string& hint : hints) {
+    if (!hint.empty()) shown << QString::fromStdString(hint);
+  }
+  hint_ = shown.join(QStringLiteral("; "));
+  UpdateStatus();
+  RefreshView();
+}
+
+void TForm1::UpdateStatus() {
+  QStringList parts;
+  if (drawingMode_) parts << QStringLiteral("Drawing mode (Ctrl+R turns it off)");
+  if (!hint_.isEmpty()) parts << QStringLiteral("Hint: ") + hint_;
+  const QString text = parts.join(QStringLiteral(" | "));
+  statusHint_->setText(text);
+  statusHint_->setToolTip(text);
+  statusHint_->setVisible(!text.isEmpty());
+}
+
+QString TForm1::statusHint() const { return statusHint_->isVisible() ? statusHint_->text() : QString(); }
+
+// ---------------------------------------------------------------------------------------------
+// The picture view
+
+void TForm1::BuildActions() {
+  const auto add = [this](const QString& text, const QList<QKeySequence>& keys) {
+    auto* action = new QAction(text, this);
+    action->setShortcuts(keys);
+    addAction(action);  // the shortcuts hold wherever the focus is in the window
+    image1_->addAction(action);
+    return action;
+  };
+  drawingAction_ = add(QStringLiteral("Drawing mode"), {QKeySequence(Qt::CTRL | Qt::Key_R)});
+  drawingAction_->setObjectName(QStringLiteral("DrawingMode"));
+  drawingAction_->setCheckable(true);
+  connect(drawingAction_, &QAction::triggered, this, [this](bool on) { Act([this, on] { SetDrawingMode(on); }); });
+  foundAction_ = add(QStringLiteral("Found segments over the picture"), {QKeySequence(Qt::CTRL | Qt::Key_L)});
+  foundAction_->setObjectName(QStringLiteral("FoundSegments"));
+  foundAction_->setCheckable(true);
+  connect(foundAction_, &QAction::triggered, this, [this](bool on) { Act([this, on] { ShowFoundSegments(on); }); });
+  auto* separator = new QAction(this);
+  separator->setSeparator(true);
+  image1_->addAction(separator);
+  QAction* zoomIn = add(QStringLiteral("Zoom in"), {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  connect(zoomIn, &QAction::triggered, this, [this] { ZoomBy(1); });
+  QAction* zoomOut = add(QStringLiteral("Zoom out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+  connect(zoomOut, &QAction::triggered, this, [this] { ZoomBy(-1); });
+  QAction* fit = add(QStringLiteral("Fit to window"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
+  connect(fit, &QAction::triggered, this, [this] { ZoomToFit(); });
+  QAction* actual = add(QStringLiteral("Actual size"), {QKeySequence(Qt::CTRL | Qt::Key_1)});
+  connect(actual, &QAction::triggered, this, [this] { ZoomToActualSize(); });
+  image1_->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+  setAcceptDrops(true);
+  // The fields and lists take dropped text; a dropped file is the window's to open.
+  for (QLineEdit* field : fields_) field->installEventFilter(this);
+  for (QPlainTextEdit* memo : {memo1_, memo2_}) memo->viewport()->installEventFilter(this);
+  scroller_->viewport()->installEventFilter(this);
+}
+
+void TForm1::ShowView() {
+  if (pictureArea_ != nullptr) return;
+  pictureArea_ = new QScrollArea(client_);
+  pictureArea_->setObjectName(QStringLiteral("PictureArea"));
+  pictureArea_->setFrameShape(QFrame::NoFrame);
+  pictureArea_->setFocusPolicy(Qt::NoFocus);
+  pictureArea_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  pictureArea_->setWidget(image1_);
+  pictureArea_->installEventFilter(this);
+  pictureArea_->viewport()->installEventFilter(this);
+  image1_->setToolTip(kViewHint);
+  pictureArea_->show();
+  LayOut();
+  FitScrolledArea();
+}
+
+void TForm1::ShowFoundSegments(bool shown) {
+  ShowView();
+  foundAction_->setChecked(shown);
+  if (shown && found_) {
+    const FoundSegments& f = *found_;
+    image1_->SetOverlay(f.drawing ? DrawOverlay(f.input, {}, f.refined) : DrawOverlay(f.input, f.lines, f.listed));
+  }
+  image1_->ShowOverlay(shown);
+}
+
+bool TForm1::foundSegmentsShown() const { return image1_->overlayShown(); }
+
+void TForm1::RefreshView() {
+  if (pictureArea_ == nullptr) return;
+  if (foundAction_->isChecked() && found_) ShowFoundSegments(true);
+  if (fitting_) ZoomToFit();
+}
+
+void TForm1::ApplyZoom(double zoom) {
+  zoom = std::clamp(zoom, kLeastZoom, kMostZoom);
+  QScrollBar* across = pictureArea_->horizontalScrollBar();
+  QScrollBar* down = pictureArea_->verticalScrollBar();
+  const QSize seen = pictureArea_->viewport()->size();
+  // The picture point in the middle of the view stays there.
+  const double old = image1_->zoom();
+  const double x = (across->value() + seen.width() / 2.0) / old, y = (down->value() + seen.height() / 2.0) / old;
+  image1_->SetZoom(zoom);
+  across->setValue(static_cast<int>(std::lround(x * zoom - seen.width() / 2.0)));
+  down->setValue(static_cast<int>(std::lround(y * zoom - seen.height() / 2.0)));
+}
+
+void TForm1::ZoomBy(int steps) {
+  ShowView();
+  fitting_ = false;
+  ApplyZoom(image1_->zoom() * std::pow(kZoomStep, steps));
+}
+
+void TForm1::ZoomToFit() {
+  ShowView();
+  fitting_ = true;
+  if (picture_.Width() <= 0 || picture_.Height() <= 0) return;
+  const QSize room = pictureArea_->maximumViewportSize();
+  ApplyZoom(std::min(static_cast<double>(room.width()) / picture_.Width(),
+                     static_cast<double>(room.height()) / picture_.Height()));
+}
+
+void TForm1::ZoomToActualSize() {
+  ShowView();
+  fitting_ = false;
+  ApplyZoom(1);
+}
+
+void TForm1::LayOut() {
+  const QSize room = scroller_->viewport()->size();
+  const int extra = std::max(0, room.height() - (kClientSize.height() - kStatusBarHeight));
+  memo1_->setGeometry(kMemo1Place.adjusted(0, 0, 0, extra / 2));
+  memo2_->setGeometry(kMemo2Place.translated(0, extra / 2).adjusted(0, 0, 0, extra - extra / 2));
+  if (pictureArea_ != nullptr) {
+    pictureArea_->setGeometry(QRect(kImagePosition, QSize(std::max(kLeastArea.width(), room.width() - kImagePosition.x() - kAreaMargin),
+                                                          std::max(kLeastArea.height(), room.height() - kImagePosition.y() - kAreaMargin))));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dropped files, resizing, the wheel
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFile(event->mimeData()).isEmpty() && !running_) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const QString file = DroppedFile(event->mimeData());
+  if (file.isEmpty()) return;
+  event->acceptProposedAction();
+  // Opened from the event loop, so that the program the file came from is not kept waiting on an
+  // error box.
+  QTimer::singleShot(0, this, [this, file] { OpenFile(QDir::cleanPath(QFileInfo(file).absoluteFilePath())); });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+      if (watched == scroller_->viewport() || watched == pictureArea_) break;
+      if (auto* drag = static_cast<QDragMoveEvent*>(event); !DroppedFile(drag->mimeData()).isEmpty()) {
+        if (!running_) drag->acceptProposedAction();
+        return true;
+      }
+      break;
+    case QEvent::Drop:
+      if (watched == scroller_->viewport() || watched == pictureArea_) break;
+      if (auto* drop = static_cast<QDropEvent*>(event); !DroppedFile(drop->mimeData()).isEmpty()) {
+        dropEvent(drop);
+        return true;
+      }
+      break;
+    case QEvent::Resize:
+      if (watched == scroller_->viewport()) {
+        LayOut();
+        FitScrolledArea();
+      } else if (watched == pictureArea_ && fitting_) {
+        ZoomToFit();
+      }
+      break;
+    case QEvent::Wheel:
+      if (pictureArea_ != nullptr && watched == pictureArea_->viewport()) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+          const int steps = wheel->angleDelta().y() / 120;
+          if (steps != 0) ZoomBy(steps);
+          return true;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace daljice

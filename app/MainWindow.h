@@ -7,11 +7,23 @@
 // Controls carry their layout names as Qt object names (Image1, Label1..Label10, Button1..Button4,
 // Memo1, Memo2, Edit1..Edit6, StatusBar1, OpenDialog1, SaveDialog1), positions in pixels at 96 dpi
 // relative to the client area (702 x 340). Everything but the status bar sits in one scrolled
-// area, so a picture larger than the window makes the window scroll instead of growing.
+// area, so a picture larger than the window makes the window scroll instead of growing. A window
+// made taller gives the two lists the height it gains.
+//
+// Asked for (the picture's menu, its shortcuts, or the start options), the window shows more: the
+// picture view (the picture in a scrolled area of its own, PictureArea, filling the window's right
+// part, so that the controls stay in view; zoom, fit to the window; the found segments over the
+// picture, or the painted marks), and the drawing mode (each run is the drawing run under
+// DrawingPreset(), as razpoznaj --drawing runs it; the view follows, fitted). The status bar
+// then shows the mode and the hint of a run that found little, in StatusBar1Hint over the first
+// two panels. A picture file dropped anywhere on the window opens as if chosen with Odpri.
+//
+// Shortcuts: Ctrl+R the drawing mode, Ctrl+L found segments / painted marks, Ctrl++ (Ctrl+=) and
+// Ctrl+- zoom, Ctrl+0 fit, Ctrl+1 the picture's own size.
 //
 // A run is synchronous and pumps events at the core's fixed points. Its display updates are only
-// stored and applied at the pump: counters and caption when their text changed, the picture only
-// in the box painted since the last pump.
+// stored and applied at the pump: counters and caption when their text changed, the lines the
+// lists gained, the picture only in the box painted since the last pump.
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
@@ -19,9 +31,13 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/WindowDialogs.h"
+#include "drawing/DrawingChoices.h"
+#include "drawing/Overlay.h"
 #include "recognition/RecognitionRun.h"
 #include "recognition/RunWindow.h"
 #include "recognition/Settings.h"
@@ -29,6 +45,7 @@
 #include "surface/Picture.h"
 #include "surface/PictureSurface.h"
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -38,6 +55,7 @@ class QScrollArea;
 namespace daljice {
 
 class PictureView;
+struct StartOptions;
 
 class TForm1 final : public QMainWindow, public RunWindow {
   Q_OBJECT
@@ -59,7 +77,29 @@ class TForm1 final : public QMainWindow, public RunWindow {
   // which tests use to act at a chosen point of a run.
   void SetPumpFrame(qint64 milliseconds) { pumpFrameMs_ = milliseconds; }
   // Which pixels every later run takes as points (the default: exactly black ones).
-  void SetPointRule(const PointRule& rule) { runOptions_.points = rule; }
+  void SetPointRule(const PointRule& rule) { choices_.points = rule; }
+  // The options of the command line: the point rule and drawing options of every run, the fields'
+  // first texts, and the drawing mode when --drawing asks for it.
+  void SetStartOptions(const StartOptions& options);
+
+  // The drawing mode: on, each run is the drawing run under the preset (the preset's field texts
+  // written into the fields, the earlier texts put back when it goes off, unless edited meanwhile),
+  // and the picture view comes up fitted to the window.
+  void SetDrawingMode(bool on);
+  bool drawingMode() const { return drawingMode_; }
+  // The picture view: the found segments of the last run over the picture it ran on (as
+  // razpoznaj --overlay draws them), or the painted picture. Brings the view up.
+  void ShowFoundSegments(bool shown);
+  bool foundSegmentsShown() const;
+  // Zoom by a step (a factor of 1.25 in or out, 1/32 to 32), to fit the picture in the view, or
+  // to the picture's own size. Each brings the view up; fitting holds until the next zoom.
+  void ZoomBy(int steps);
+  void ZoomToFit();
+  void ZoomToActualSize();
+  // The picture view is up (asked for since the window opened).
+  bool viewShown() const { return pictureArea_ != nullptr; }
+  // The text in the status bar beside the fixed panels ("" when none is shown).
+  QString statusHint() const;
 
   // RunWindow
   std::string FieldText(Setting setting) override;
@@ -73,10 +113,15 @@ class TForm1 final : public QMainWindow, public RunWindow {
   // window was asked to close meanwhile.
   void PumpEvents() override;
   PictureSurface& Surface() override { return surface_; }
+  void SegmentListed(const Segment& segment) override { listed_.push_back(segment); }
 
  protected:
   // During a run the close is deferred: the run stops at its next pump, then the window closes.
   void closeEvent(QCloseEvent* event) override;
+  // A dropped picture file (one local file) opens; anything else dropped goes where it went.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // A text shown in a widget, stored by the run and applied at the pump when it changed.
@@ -90,7 +135,18 @@ class TForm1 final : public QMainWindow, public RunWindow {
     }
   };
 
+  // What the last run found, for the overlay: the picture it ran on, its averaged lines and
+  // listed segments, or a drawing run's refined segments.
+  struct FoundSegments {
+    Picture input;
+    std::vector<OverlayLine> lines;
+    std::vector<Segment> listed;
+    std::vector<RealSegment> refined;
+    bool drawing = false;
+  };
+
   void BuildControls();
+  void BuildActions();
   void Button1Click();  // Razpoznaj
   void Button2Click();  // Odpri
   void Button3Click();  // Osvezi
@@ -104,14 +160,38 @@ class TForm1 final : public QMainWindow, public RunWindow {
   void SetRunning(bool running);
   // The scrolled area covers the controls and the picture view wherever it reaches.
   void FitScrolledArea();
+  // The lists take the height the window has beyond its first, the picture area the rest.
+  void LayOut();
+  void ShowView();
+  void ApplyZoom(double zoom);
+  // After a run or a load: the overlay of what was found, and the fit.
+  void RefreshView();
+  void Run();
+  void ShowHints(const std::vector<std::string>& hints);
+  void UpdateStatus();
+  // The run's choices: those of the start, under the preset in the drawing mode.
+  DrawingChoices Choices() const;
 
   std::unique_ptr<WindowDialogs> dialogs_;
   RunOptions runOptions_;
+  DrawingChoices choices_;
+  GivenChoices given_;
+  bool drawingMode_ = false;
+  std::array<QString, kSettingCount> textsBeforePreset_;  // null: the preset left the field alone
+  std::array<bool, kSettingCount> settingGiven_{};  // by the start options
+  std::vector<Segment> listed_;  // by the run under way
+  std::optional<FoundSegments> found_;
+  QString hint_;
   std::unique_ptr<WorkingTables> tables_;  // one for the life of the window, reused by every run
   Picture picture_;
   PictureSurface surface_{picture_};
 
   QScrollArea* scroller_ = nullptr;
+  QScrollArea* pictureArea_ = nullptr;  // made when the view is first asked for
+  QLabel* statusHint_ = nullptr;
+  QAction* drawingAction_ = nullptr;
+  QAction* foundAction_ = nullptr;
+  bool fitting_ = false;
   QWidget* client_ = nullptr;
   PictureView* image1_ = nullptr;
   QLabel* label1_ = nullptr;
@@ -125,6 +205,7 @@ class TForm1 final : public QMainWindow, public RunWindow {
   std::array<QLineEdit*, kSettingCount> fields_{};
 
   PendingText caption_, label1Text_, label2Text_;
+  QString memo1Lines_, memo2Lines_;  // appended by the run since the last pump
   QString openFileName_;  // the open dialog's last confirmed name: what "Osvezi" reloads
   QString saveFileName_;
   bool running_ = false;

@@ -2,11 +2,17 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace daljice {
 namespace {
+
+// The scaled copy of a zoomed-out view costs some 20 ms for a 2000 x 1500 picture; made again at
+// most this often while a run paints, it takes a few percent of the run.
+constexpr qint64 kScaledEveryMs = 250;
 
 // Colours are 0x00BBGGRR; RGB32 pixels are 0xFFRRGGBB.
 inline QRgb ToRgb(Colour colour) { return qRgb(RedOf(colour), GreenOf(colour), BlueOf(colour)); }
@@ -19,6 +25,16 @@ void CopyPixels(const Picture& picture, int left, int top, int right, int bottom
   }
 }
 
+QImage DisplayCopy(const Picture& picture) {
+  QImage image;
+  if (picture.Width() > 0 && picture.Height() > 0) {
+    image = QImage(picture.Width(), picture.Height(), QImage::Format_RGB32);
+    if (image.isNull()) throw std::bad_alloc();
+    CopyPixels(picture, 0, 0, picture.Width() - 1, picture.Height() - 1, image);
+  }
+  return image;
+}
+
 }  // namespace
 
 PictureView::PictureView(QWidget* parent) : QWidget(parent) {
@@ -26,16 +42,10 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {
 }
 
 void PictureView::ShowPicture(const Picture& picture) {
-  const int width = picture.Width();
-  const int height = picture.Height();
-  QImage image;
-  if (width > 0 && height > 0) {
-    image = QImage(width, height, QImage::Format_RGB32);
-    if (image.isNull()) throw std::bad_alloc();
-    CopyPixels(picture, 0, 0, width - 1, height - 1, image);
-  }
-  image_ = std::move(image);
-  if (!image_.isNull()) resize(width, height);
+  image_ = DisplayCopy(picture);
+  overlay_ = QImage();
+  scaledStale_ = true;
+  TakeScaledSize();
   update();
 }
 
@@ -50,15 +60,81 @@ void PictureView::ShowDamage(const Picture& picture, const PixelRect& damage) {
   const int bottom = std::min(damage.bottom, image_.height() - 1);
   if (right < left || bottom < top) return;
   CopyPixels(picture, left, top, right, bottom, image_);
-  update(QRect(QPoint(left, top), QPoint(right, bottom)));
+  if (overlayShown()) return;  // the painted picture is not in view
+  scaledStale_ = true;
+  update(ViewRect(QRect(QPoint(left, top), QPoint(right, bottom))));
+}
+
+void PictureView::SetOverlay(const Picture& overlay) {
+  if (overlay.Width() != image_.width() || overlay.Height() != image_.height()) return;
+  overlay_ = DisplayCopy(overlay);
+  scaledStale_ = true;
+  update();
+}
+
+void PictureView::ShowOverlay(bool shown) {
+  if (overlayShown_ == shown) return;
+  overlayShown_ = shown;
+  scaledStale_ = true;
+  update();
+}
+
+void PictureView::SetZoom(double zoom) {
+  if (zoom == zoom_ || !(zoom > 0)) return;
+  zoom_ = zoom;
+  scaledStale_ = true;
+  TakeScaledSize();
+  update();
+}
+
+void PictureView::TakeScaledSize() {
+  if (image_.isNull()) return;
+  // At least one pixel, so that a picture zoomed far out still shows where it is.
+  resize(std::max(1, static_cast<int>(std::lround(image_.width() * zoom_))),
+         std::max(1, static_cast<int>(std::lround(image_.height() * zoom_))));
+}
+
+QRect PictureView::ViewRect(const QRect& pictureRect) const {
+  if (zoom_ == 1) return pictureRect;
+  // Widened by a pixel: a scaled pixel's edges fall between the view's pixels.
+  const QRectF scaled(pictureRect.x() * zoom_, pictureRect.y() * zoom_, pictureRect.width() * zoom_,
+                      pictureRect.height() * zoom_);
+  return scaled.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 void PictureView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect();
-  // The view is opaque; only a picture without pixels leaves part of it uncovered.
-  if (!image_.rect().contains(area)) painter.fillRect(area, palette().window());
-  painter.drawImage(area.topLeft(), image_, area);
+  const QImage& shown = Shown();
+  if (zoom_ == 1) {
+    // The view is opaque; only a picture without pixels leaves part of it uncovered.
+    if (!shown.rect().contains(area)) painter.fillRect(area, palette().window());
+    painter.drawImage(area.topLeft(), shown, area);
+    return;
+  }
+  painter.fillRect(area, palette().window());
+  if (shown.isNull()) return;
+  if (zoom_ > 1) {
+    // Zoomed in, each picture pixel is a square of its colour.
+    const QRectF source(area.x() / zoom_, area.y() / zoom_, area.width() / zoom_, area.height() / zoom_);
+    const QRect whole = source.toAlignedRect() & shown.rect();
+    painter.drawImage(QRectF(whole.x() * zoom_, whole.y() * zoom_, whole.width() * zoom_, whole.height() * zoom_),
+                      shown, QRectF(whole));
+    return;
+  }
+  if (scaledStale_ && (!scaledClock_.isValid() || scaledClock_.elapsed() >= kScaledEveryMs || scaled_.size() != size())) {
+    scaled_ = shown.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaledStale_ = false;
+    scaledClock_.start();
+  } else if (scaledStale_ && !refreshQueued_) {
+    // Painted again once the scaled copy may be made again.
+    refreshQueued_ = true;
+    QTimer::singleShot(kScaledEveryMs - scaledClock_.elapsed(), this, [this] {
+      refreshQueued_ = false;
+      update();
+    });
+  }
+  painter.drawImage(area.topLeft(), scaled_, area);
 }
 
 }  // namespace daljice

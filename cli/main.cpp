@@ -27,17 +27,20 @@
 #include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "cli/Help.h"
-#include "cli/Overlay.h"
+#include "drawing/Overlay.h"
 #include "cli/PictureFiles.h"
 #include "cli/Progress.h"
 #include "files/FileActions.h"
 #include "drawing/Drawing.h"
 #include "drawing/DrawingPreset.h"
+#include "drawing/Hints.h"
+#include "drawing/SegmentLines.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/RecognitionRun.h"
 #include "surface/BmpFile.h"
@@ -111,43 +114,23 @@ std::optional<std::string> FailureOf(const std::function<void()>& step) {
 }
 
 // A setting on the command line is a whole number with an optional sign, within 32 bits.
-// Digits in groups of three: 28545 gives "28,545".
-std::string GroupedDigits(long long value) {
-  std::string digits = std::to_string(value);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-  return digits;
-}
-
-// Why a run found no point although the picture holds dark pixels, "" when it did or it has none.
-// Counted on the picture as loaded, before the run paints it.
-constexpr int kSuggestedDarkness = 128;
-std::string EmptyResultWarning(const daljice::PointRule& rule, long long points, long long darkPixels) {
-  if (points > 0 || darkPixels == 0 || rule.darkness >= kSuggestedDarkness) return {};
-  const std::string none = rule.darkness == 0 ? "no pixel is exactly black"
-                                              : "no pixel is as dark as " + std::to_string(rule.darkness);
-  return none + "; " + GroupedDigits(darkPixels) + " pixels are darker than " + std::to_string(kSuggestedDarkness) +
-         ": try --dark " + std::to_string(kSuggestedDarkness);
-}
-
-// Why a run over points ended without a line, or with lines but no segment: the setting that
-// stopped it, so the user knows which to change. Empty when the run listed segments.
-std::string NoResultWarning(const daljice::MemoryWindow& window, const daljice::WorkingTables& tables) {
-  using daljice::Setting;
-  const auto text = [&](Setting s) { return window.Field(s); };
-  const int points = tables.points.Count();
-  if (points < 2 || !window.segments.empty()) return {};
-  const std::string gave = GroupedDigits(points) + " points gave ";
-  if (tables.selectedAngles.Count() == 0) {
-    return gave + "no line: no inclination holds more than " + text(Setting::AngleFactor) +
-           "% of the mean pair count per degree; try a lower --angle-factor";
+// The warnings of a finished run: no point although the picture holds ink, no line or no segment,
+// and after a plain run segments that pass by most of the points.
+std::vector<std::string> RunHints(const Options& options, daljice::MemoryWindow& window,
+                                  const daljice::WorkingTables& tables, const daljice::PointRule& rule,
+                                  long long points, long long darkPixels) {
+  const std::string dark = "--dark " + std::to_string(daljice::kHintDarkness);
+  const daljice::HintWords words{options.DrawingMode() ? "" : "--drawing", dark};
+  std::vector<std::string> hints = {daljice::NoPointHint(rule, points, darkPixels, words),
+                                    daljice::NoResultHint(window, static_cast<long long>(window.segments.size()), tables)};
+  if (!options.DrawingMode()) {
+    const int n = tables.points.Count();
+    const std::span<const daljice::Point> found(n > 0 ? &tables.points[1] : nullptr, static_cast<std::size_t>(n));
+    hints.push_back(daljice::LittleInkHint(found, window.segments,
+                                           daljice::ReadIntSetting(window.Field(daljice::Setting::SearchWidth)), words));
   }
-  if (tables.lines.Count() == 0) {
-    return gave + "no line: no offset of the strongest inclinations holds more than " + text(Setting::OffsetFactor) +
-           "% of a hundredth of their pairs; try a lower --offset-factor";
-  }
-  return gave + GroupedDigits(tables.lines.Count()) + (tables.lines.Count() == 1 ? " line" : " lines") +
-         " but no segment longer than " + text(Setting::MinLength) +
-         " pixels; try a lower --min-length or a larger --search-width";
+  std::erase(hints, std::string());
+  return hints;
 }
 
 std::string CheckWholeNumber(const std::string& text, long long least) {
@@ -200,10 +183,14 @@ nlohmann::json ResultJson(const Job& job, const daljice::MemoryWindow& window,
   return result;
 }
 
-nlohmann::json PointJson(double x, double y) { return nlohmann::json::array({x, y}); }
+// Under --drawing real coordinates are given to 0.01 px, which is finer than any fit is good for.
+nlohmann::json PointJson(double x, double y, bool hundredths) {
+  if (hundredths) return nlohmann::json::array({daljice::Hundredths(x), daljice::Hundredths(y)});
+  return nlohmann::json::array({x, y});
+}
 
-nlohmann::json RealSegmentJson(const daljice::RealSegment& s) {
-  return {{"start", PointJson(s.x0, s.y0)}, {"end", PointJson(s.x1, s.y1)}};
+nlohmann::json RealSegmentJson(const daljice::RealSegment& s, bool hundredths) {
+  return {{"start", PointJson(s.x0, s.y0, hundredths)}, {"end", PointJson(s.x1, s.y1, hundredths)}};
 }
 
 // The lists of a drawing run in place of the last pass's: every pass's lines and segments, each
@@ -221,10 +208,10 @@ void AddDrawingJson(nlohmann::json& result, const daljice::DrawingResult& drawin
                         {"end", {s.raw.endX, s.raw.endY}},
                         {"line", s.raw.line - 1},
                         {"pass", s.pass},
-                        {"on_line", RealSegmentJson(s.onLine)}});
+                        {"on_line", RealSegmentJson(s.onLine, preset)}});
   }
   nlohmann::json refined = nlohmann::json::array();
-  for (const daljice::RealSegment& s : drawing.refined) refined.push_back(RealSegmentJson(s));
+  for (const daljice::RealSegment& s : drawing.refined) refined.push_back(RealSegmentJson(s, preset));
   result["points"] = drawing.points;
   result["pairs"] = drawing.pairs;
   result["passes"] = drawing.passes;
@@ -236,15 +223,6 @@ void AddDrawingJson(nlohmann::json& result, const daljice::DrawingResult& drawin
     result["segments"] = segments;
     result["refined"] = refined;
   }
-}
-
-std::vector<daljice::OverlayLine> OverlayLinesOf(const daljice::WorkingTables& tables) {
-  std::vector<daljice::OverlayLine> lines;
-  for (int k = 1; k <= tables.lines.Count(); ++k) {
-    lines.push_back({static_cast<double>(tables.lines[k].a.Load()),
-                     static_cast<double>(tables.lines[k].b.Load())});
-  }
-  return lines;
 }
 
 std::string TimingsText(const std::string& who, const daljice::StageTimings& t) {
@@ -301,7 +279,7 @@ void WriteOutputs(const Job& job, const daljice::MemoryWindow& window, const dal
     // A drawing's dozens of lines across the picture would hide its strokes: only its segments.
     writePicture(job.overlayFile, drawing != nullptr
                                       ? daljice::DrawOverlay(original, {}, drawing->refined)
-                                      : daljice::DrawOverlay(original, OverlayLinesOf(tables), window.segments));
+                                      : daljice::DrawOverlay(original, daljice::OverlayLinesOf(tables), window.segments));
   }
   // Results of a run that stopped half-way are not saved: they would pass for complete ones.
   if (!job.saveFolder.empty() && !runFailed) {
@@ -350,7 +328,7 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
   if (options.darkAuto) runOptions.points = daljice::AutoPointRule(window->picture, runOptions.points);
   runOptions.maxPairDistance = options.pairDistance;
   runOptions.traceFromEntry = options.DrawingMode();
-  const long long darkPixels = daljice::CountDarkerThan(window->picture, kSuggestedDarkness);
+  const long long darkPixels = daljice::CountDarkerThan(window->picture, daljice::kHintDarkness);
   // A single picture's long run shows its progress; a batch has its bar instead.
   daljice::RunStatus status(!batch && ::isatty(STDERR_FILENO));
   window->onPump = [&] { status.Update(window->caption, window->label1, window->label2); };
@@ -369,12 +347,13 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
   window->onPump = nullptr;
   status.Finish();
   if (runError) fail(*runError);
+  // With refining on, the segment list gives the refined segments: ends on the strokes.
+  if (drawing && options.refine && !runError) window->memo2 = daljice::SegmentListLines(drawing->refined);
   if (options.timings) outcome.err += TimingsText(WhoOf(job), timings);
   const long long points = drawing ? drawing->points : tables.points.Count();
   std::vector<std::string> warnings;
   if (!runError) {
-    for (std::string warning : {EmptyResultWarning(runOptions.points, points, darkPixels),
-                                NoResultWarning(*window, tables)}) {
+    for (std::string warning : RunHints(options, *window, tables, runOptions.points, points, darkPixels)) {
       if (!warning.empty()) warnings.push_back(std::move(warning));
     }
   }
@@ -542,7 +521,8 @@ std::string DrawingHelp() {
   return "The settings for line drawings (floor plans, sketches, scans): " + daljice::DrawingPresetOptions() +
          "; options given beside it win. Any drawing option also traces each line from where it enters the "
          "picture. JSON \"segments\" then lists the refined segments and "
-         "\"listed_segments\" the listed ones; the lists and saved files keep the listed ends.";
+         "\"listed_segments\" the listed ones, their coordinates to 0.01 px; the segment list and the saved "
+         "Koordinate.txt give the refined segments, their ends rounded to whole pixels.";
 }
 
 void ApplyDrawingPreset(const CLI::App& app, Options& options) {
@@ -625,8 +605,8 @@ int Main(int argc, char** argv) {
                "Also give each listed segment its ends on a line fitted to the points that support it "
                "(JSON \"on_line\"), and the refined segments: those, cut where their points leave a gap "
                "of more than 3 pixels, with segments of different lines that lie on each other merged "
-               "into one (JSON \"refined\"); --overlay draws the refined segments only. The lists and saved "
-               "files keep the listed ends.");
+               "into one (JSON \"refined\"); --overlay draws the refined segments only. The segment list "
+               "and the saved Koordinate.txt give the refined segments, their ends rounded to whole pixels.");
   app.add_flag("--drawing", options.drawing, DrawingHelp());
   app.add_flag("--exact", options.exact,
                "Compute every pair with the plain extended-precision transform instead of the fast "

@@ -10,3 +10,13 @@ endif()
 # Results depend on the exact order and width of every floating-point operation: nothing may
 # reorder or contract them.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+
+# The release build is what the Debian package carries, so it is hardened as Debian builds its
+# own programs: checked string and memory functions (which need the optimiser), a stack guard,
+# position-independent programs, and relocations resolved at start and then made read-only. None
+# of these touches floating-point code generation.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+include(CheckPIESupported)
+check_pie_supported()
+add_compile_options("$<$<CONFIG:Release>:-D_FORTIFY_SOURCE=2;-fstack-protector-strong>")
+add_link_options("$<$<CONFIG:Release>:LINKER:-z,relro,-z,now>")

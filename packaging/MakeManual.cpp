@@ -1,5 +1,6 @@
-// Writes the manual page of razpoznaj from its template, putting in the version and an entry per
-// setting from the settings table.   daljice-manual TEMPLATE VERSION OUTPUT
+// Writes a manual page from its template (packaging/*.1.in), putting in the version and, for
+// razpoznaj's page, an entry per setting from the settings table.
+//   daljice-manual TEMPLATE VERSION OUTPUT
 #include <fstream>
 #include <iostream>
 #include <sstream>

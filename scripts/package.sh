@@ -1,27 +1,43 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a release build in build-release/ (optimised, no debug
 # information, programs stripped), installs it, checks the installed files and programs, and
-# removes it again.
-# Usage: scripts/package.sh [--keep]   (--keep leaves the package installed)
+# removes it again. The build must give no compiler warning, and lintian (when installed:
+# scripts/setup.sh installs it) nothing above informational.
+# Usage: scripts/package.sh [--keep] [extra cmake arguments...]
+#   --keep  leaves the package installed
+#   e.g.    scripts/package.sh -DDALJICE_MAINTAINER="Ana Novak <ana@example.org>"
 set -euo pipefail
 cd "$(dirname "$0")/.."
 keep=no
-[ "${1:-}" = --keep ] && keep=yes
+if [ "${1:-}" = --keep ]; then keep=yes; shift; fi
 [ -d build ] || bash scripts/setup.sh --programs
 
 # Only what the package holds is built: the install step would otherwise build every test and
 # benchmark first.
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DDALJICE_REQUIRE_TESTS=OFF \
-  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON > /dev/null
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "$@" > /dev/null
 targets=(razpoznaj manual)
 # The target list is read whole first: grep -q would close the pipe early and fail it.
 available=$(cmake --build build-release --target help)
 if grep -qw Project1 <<< "$available"; then targets+=(Project1); fi
-cmake --build build-release -j"$(nproc)" --target "${targets[@]}" > /dev/null
+log=build-release/build.log
+if ! cmake --build build-release -j"$(nproc)" --target "${targets[@]}" > "$log" 2>&1; then
+  cat "$log"; exit 1
+fi
+# Only what was compiled in this call shows in the log; an unchanged tree compiles nothing.
+if grep -q 'warning:' "$log"; then
+  grep -A3 'warning:' "$log"; echo "package: the release build gave compiler warnings"; exit 1
+fi
 (cd build-release && cpack -G DEB > /dev/null)
 deb=$(ls -t build-release/daljice_*.deb | head -n 1)
 echo "package: $deb ($(du -k "$deb" | cut -f1) KiB)"
-dpkg-deb --info "$deb" | grep -E 'Depends|Version'
+dpkg-deb --info "$deb" | grep -E 'Depends|Version|Maintainer'
+if command -v lintian > /dev/null; then
+  lintian --fail-on error,warning "$deb"
+  echo "package: lintian found nothing above informational"
+else
+  echo "package: lintian is not installed (bash scripts/setup.sh installs it); not checked"
+fi
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12 packages, only those missing) and configures and builds
 # into build/.
-# Usage: scripts/setup.sh [--programs] [extra cmake arguments...]
-#   --programs  only what the window and razpoznaj need, and only those two are built (the main
-#               job); without it: everything, the tests, benchmarks and fuzzing tools included
+# Usage: scripts/setup.sh [--programs | --bench] [extra cmake arguments...]
+#   --programs  only what the window and razpoznaj need, and only those two and their manual pages
+#               are built (the main job)
+#   --bench     that, and Google Benchmark and OpenCV's Python module for the benchmarks; builds
+#               daljice-bench too
+#   without either: everything, the tests, benchmarks, fuzzing and packaging tools included (not
+#               OpenCV, which only the comparison script needs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,11 +21,19 @@ checks=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool
   clang libclang-rt-14-dev
+  lintian
 )
+bench=(libbenchmark-dev python3-opencv)
 mode=all
-if [ "${1:-}" = --programs ]; then mode=programs; shift; fi
+case "${1:-}" in
+  --programs) mode=programs; shift ;;
+  --bench) mode=bench; shift ;;
+esac
 packages=("${programs[@]}")
-[ "$mode" = programs ] || packages+=("${checks[@]}")
+case "$mode" in
+  bench) packages+=("${bench[@]}") ;;
+  all) packages+=("${checks[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -36,9 +48,10 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-if [ "$mode" = programs ]; then
+if [ "$mode" != all ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDALJICE_REQUIRE_TESTS=OFF "$@"
-  targets=(--target razpoznaj)
+  targets=(--target razpoznaj manual)
+  [ "$mode" = programs ] || targets+=(daljice-bench)
   # Without Qt there is no window to build (the configure step said so). The list is read whole:
   # grep -q would stop reading early and, under pipefail, fail the pipe.
   known=$(cmake --build build --target help)

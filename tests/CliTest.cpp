@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <nlohmann/json.hpp>
 
@@ -115,11 +116,11 @@ TEST_F(Razpoznaj, DarkPixelsAndThinStrokesAreOptIn) {
   const Result empty = Run(grey);
   EXPECT_EQ(empty.status, 0);
   EXPECT_EQ(empty.out, "");
-  EXPECT_EQ(empty.err, "razpoznaj: " + grey + ": no pixel is exactly black; 120 pixels are darker than 128: try --dark 128\n");
+  EXPECT_EQ(empty.err, "razpoznaj: " + grey + ": no pixel is exactly black; 120 pixels are darker than 128: for a drawing try --drawing (or --dark 128)\n");
   const json asJson = json::parse(Run("--json " + grey).out);
-  EXPECT_EQ(asJson["warnings"], json::array({"no pixel is exactly black; 120 pixels are darker than 128: try --dark 128"}));
+  EXPECT_EQ(asJson["warnings"], json::array({"no pixel is exactly black; 120 pixels are darker than 128: for a drawing try --drawing (or --dark 128)"}));
   EXPECT_EQ(Run("--dark 60 " + grey).err,
-            "razpoznaj: " + grey + ": no pixel is as dark as 60; 120 pixels are darker than 128: try --dark 128\n");
+            "razpoznaj: " + grey + ": no pixel is as dark as 60; 120 pixels are darker than 128: for a drawing try --drawing (or --dark 128)\n");
 
   const Result dark = Run("--dark 128 " + grey);
   EXPECT_EQ(dark.out, expected.out);
@@ -554,6 +555,81 @@ TEST_F(Razpoznaj, DrawingOptionsGatherThePassesAndRefineTheEnds) {
     EXPECT_EQ(Run(std::string(arguments) + " " + file).status, 2);
   }
   EXPECT_EQ(Run("--dark auto --json " + file).status, 0);
+}
+
+// Under refining the segment list, its JSON copy and the saved Koordinate.txt give the refined
+// segments at whole pixels, so a wall's ends lie on the wall and at its corners even where the
+// trace's square saw the wall beside it; under --drawing the JSON coordinates are given to 0.01 px.
+TEST_F(Razpoznaj, UnderRefiningTheListsGiveTheEndsOnTheStrokes) {
+  Picture room(260, 160);
+  testing_pictures::BlackRow(room, 30, 30, 230);
+  testing_pictures::BlackRow(room, 130, 30, 230);
+  testing_pictures::BlackColumn(room, 30, 30, 130);
+  testing_pictures::BlackColumn(room, 230, 30, 130);
+  const std::string file = WritePicture("room.bmp", room);
+  using Ends = std::array<int, 4>;
+  const std::set<Ends> walls = {{30, 30, 230, 30}, {30, 130, 230, 130}, {30, 30, 30, 130}, {230, 30, 230, 130}};
+  // The segments of "Z: X=..,Y=.." and "K: X=..,Y= .." line pairs, each from its smaller end.
+  const auto segmentsOf = [](const std::vector<std::string>& lines) {
+    std::set<Ends> found;
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+      Ends e{};
+      EXPECT_EQ(std::sscanf(lines[i].c_str(), "Z: X=%d,Y=%d", &e[0], &e[1]), 2) << lines[i];
+      EXPECT_EQ(std::sscanf(lines[i + 1].c_str(), "K: X=%d,Y= %d", &e[2], &e[3]), 2) << lines[i + 1];
+      if (std::pair(e[2], e[3]) < std::pair(e[0], e[1])) e = {e[2], e[3], e[0], e[1]};
+      found.insert(e);
+    }
+    return found;
+  };
+  const auto linesOf = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  };
+
+  const json j = json::parse(Run("--json --drawing " + file).out);
+  const std::vector<std::string> memo2 = j["memo2"];
+  EXPECT_EQ(segmentsOf(memo2), walls) << j["memo2"].dump();
+  EXPECT_EQ(memo2.size(), 2 * j["segments"].size());
+  for (const json& segment : j["segments"]) {
+    for (const char* end : {"start", "end"}) {
+      for (const json& v : segment[end]) EXPECT_EQ(v.get<double>(), std::round(v.get<double>() * 100) / 100) << v;
+    }
+  }
+  const std::vector<std::string> memo1 = j["memo1"];
+  std::vector<std::string> text = memo1;
+  text.insert(text.end(), memo2.begin(), memo2.end());
+  EXPECT_EQ(linesOf(Run("--drawing --save " + Path("saved") + " " + file).out), text);
+  std::string saved;
+  for (const std::string& line : memo2) saved += line + "\r\n";
+  EXPECT_EQ(ReadFile(Path("saved") + "/Koordinate.txt"), saved);
+  // Refining alone lists the same way; the passes alone keep the traced ends.
+  EXPECT_EQ(segmentsOf(json::parse(Run("--json --refine --passes 8 --pair-distance 20 " + file).out)["memo2"]), walls);
+  const json passes = json::parse(Run("--json --passes 3 " + file).out);
+  EXPECT_EQ(passes["memo2"].size(), 2 * passes["segments"].size());
+  EXPECT_EQ(passes["segments"][0]["start"][0].get<int>(), std::stoi(passes["memo2"][0].get<std::string>().substr(5)));
+}
+
+// A plain run that lists segments passing by most of the points (strokes in many directions)
+// points to the drawing mode; one that explains its points says nothing.
+TEST_F(Razpoznaj, PlainRunThatMissesMostPointsSuggestsTheDrawingMode) {
+  // Nine strokes of 50 pixels, each through the middle of its cell of a 3 x 3 grid, at 0, 20, ...
+  // 160 degrees: no direction or offset stands out much against the pairs of all of them.
+  Picture sticks(360, 360);
+  for (int k = 0; k < 9; ++k) {
+    const double angle = k * 20 * 3.14159265358979 / 180, cx = 60 + 120 * (k % 3), cy = 60 + 120 * (k / 3);
+    for (int t = -25; t <= 25; ++t) {
+      sticks.At(static_cast<int>(std::lround(cx + t * std::cos(angle))), static_cast<int>(std::lround(cy - t * std::sin(angle)))) = kBlack;
+    }
+  }
+  const std::string file = WritePicture("sticks.bmp", sticks);
+  const Result r = Run(file);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find(": the listed segments pass by "), std::string::npos) << r.err << r.out;
+  EXPECT_NE(r.err.find(" points: for a line drawing try --drawing\n"), std::string::npos) << r.err;
+  EXPECT_EQ(Run("--drawing " + file).err, "");
+  EXPECT_EQ(Run("").err, "");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // window_bench: what a recognition run costs in the window compared with the same run over
 // MemoryWindow, the front end of the command line.
 //
-//   window_bench [--runs N] [PICTURE.bmp ...]
+//   window_bench [--runs N] [--drawing] [PICTURE.bmp ...]
 //
+// --drawing times the drawing mode against DrawingRun under the same preset, as razpoznaj
+// --drawing runs it.
 // Without pictures it times the built-in picture and the shared 2000-point picture. Each run in
 // the window is a click on "Razpoznaj" after "Osvezi" restored the unmarked picture, timed until
 // the events the run left behind (the final repaint) are handled. One untimed run of each front end
@@ -19,6 +21,9 @@
 
 #include "files/FileActions.h"
 #include "app/MainWindow.h"
+#include "drawing/Drawing.h"
+#include "drawing/DrawingChoices.h"
+#include "drawing/DrawingPreset.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/RecognitionRun.h"
 #include "surface/BmpFile.h"
@@ -43,11 +48,20 @@ double Median(std::vector<double> times) {
   return times[times.size() / 2];
 }
 
+bool drawing = false;
+
 double MemoryRunSeconds(const Picture& picture, daljice::WorkingTables& tables) {
   daljice::MemoryWindow window(picture);
   QElapsedTimer clock;
   clock.start();
-  daljice::RecognitionRun(window, tables);
+  if (drawing) {
+    for (const daljice::PresetSetting& setting : daljice::DrawingPreset().settings) window.Field(setting.setting) = setting.text;
+    const daljice::DrawingChoices choices = daljice::WithDrawingPreset({}, {});
+    daljice::DrawingResult result;
+    daljice::DrawingRun(window, tables, daljice::DrawingOptionsFor(choices, window.picture, {}), result);
+  } else {
+    daljice::RecognitionRun(window, tables);
+  }
   return static_cast<double>(clock.nsecsElapsed()) * 1e-9;
 }
 
@@ -71,6 +85,7 @@ void Bench(const QString& name, int runs) {
 
   daljice::TForm1 form(std::make_unique<BenchDialogs>(name));
   form.show();
+  form.SetDrawingMode(drawing);
   form.findChild<QPushButton*>("Button2")->click();
   WindowRunSeconds(form);
   std::vector<double> window;
@@ -91,6 +106,10 @@ int main(int argc, char** argv) {
   if (arguments.size() >= 2 && arguments[0] == "--runs") {
     runs = std::max(1, arguments[1].toInt());
     arguments = arguments.mid(2);
+  }
+  if (!arguments.isEmpty() && arguments[0] == "--drawing") {
+    drawing = true;
+    arguments = arguments.mid(1);
   }
   QTemporaryDir dir;
   if (arguments.isEmpty()) {

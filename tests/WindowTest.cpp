@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -31,6 +33,7 @@
 #include "app/PictureView.h"
 #include "app/Start.h"
 #include "app/WindowDialogs.h"
+#include "drawing/Overlay.h"
 #include "files/FileActions.h"
 #include "surface/BmpFile.h"
 #include "surface/Picture.h"
@@ -151,6 +154,14 @@ QImage Shown(const Picture& picture) {
 
 Picture Blank(int width, int height) { return Picture(width, height); }
 
+// Row 100 over columns 50..249 and column 150 over rows 20..179, in a 300 x 200 picture.
+Picture CrossingPicture() {
+  Picture picture(300, 200);
+  for (int x = 50; x < 250; ++x) picture.At(x, 100) = kBlack;
+  for (int y = 20; y < 180; ++y) picture.At(150, y) = kBlack;
+  return picture;
+}
+
 Picture WithBlackRow(int width, int height, int row) {
   Picture picture(width, height);
   for (int x = 0; x < width; ++x) picture.At(x, row) = kBlack;
@@ -221,6 +232,17 @@ class WindowTest : public QObject {
 
   void qtDialogs();
   void typedNamesInQtDialogs();
+
+  void drawingModeListsAsTheCommandLine_data();
+  void drawingModeListsAsTheCommandLine();
+  void drawingModeTogglesThePreset();
+  void drawingStartOptions_data();
+  void drawingStartOptions();
+  void foundSegmentsOverThePicture();
+  void zoomAndFitScrollThePictureAlone();
+  void listsGrowWithTheWindow();
+  void droppedFileOpens();
+  void hintInTheStatus();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1049,6 +1071,281 @@ void WindowTest::typedNamesInQtDialogs() {
   QVERIFY(QFile::exists(dir.filePath("a-b.txt")));
   ClickAsUser(button("Button1"));
   QCOMPARE(form.findChild<QPlainTextEdit*>("Memo1")->toPlainText(), kDefaultCoefficients);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The drawing mode and the picture view
+
+namespace {
+
+// What `razpoznaj ARGUMENTS FILE` prints on standard output.
+QString Razpoznaj(const QStringList& arguments) {
+  QProcess process;
+  process.start(QStringLiteral(DALJICE_RAZPOZNAJ), arguments);
+  if (!process.waitForFinished(120000)) qFatal("razpoznaj did not finish");
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A plan of one-pixel walls drawn anti-aliased: grey where a wall falls between two rows.
+Picture GreyPlan() {
+  Picture picture(240, 180);
+  for (int x = 20; x <= 220; ++x) {
+    for (int y : {20, 160}) picture.At(x, y) = RgbColour(60, 60, 60);
+    picture.At(x, 90 + (x - 20) / 8) = RgbColour(110, 110, 110);
+  }
+  for (int y = 20; y <= 160; ++y) {
+    for (int x : {20, 220}) picture.At(x, y) = RgbColour(60, 60, 60);
+  }
+  return picture;
+}
+
+int GreenPixels(const QImage& image) {
+  int green = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) green += image.pixel(x, y) == qRgb(0, 255, 0);
+  }
+  return green;
+}
+
+}  // namespace
+
+// The window's drawing mode runs what razpoznaj --drawing runs: the same lists, the refined
+// segments in the segment list.
+void WindowTest::drawingModeListsAsTheCommandLine_data() {
+  QTest::addColumn<QString>("file");  // a bench picture, or "grey" for GreyPlan()
+  QTest::newRow("floor plan") << "e_floorplan.bmp";
+  QTest::newRow("cross") << "b_cross.bmp";
+  QTest::newRow("eight") << "c_eight.bmp";
+  QTest::newRow("anti-aliased plan") << "grey";
+}
+
+void WindowTest::drawingModeListsAsTheCommandLine() {
+  QFETCH(QString, file);
+  QTemporaryDir dir;
+  const QString path = file == "grey" ? WriteBmp(dir, "grey.bmp", GreyPlan())
+                                      : QStringLiteral(DALJICE_BENCH_PICTURES "/") + file;
+  Window window;
+  QTest::keyClick(&window.form, Qt::Key_R, Qt::ControlModifier);
+  QVERIFY(window.form.drawingMode());
+  window.Open(path);
+  window.Click("Button1");
+  QVERIFY(window.dialogs->errors.empty());
+  const QString lists = window.Memo("Memo1") + window.Memo("Memo2");
+  QVERIFY(window.Memo("Memo2").count(u'\n') >= 2);
+  QCOMPARE(lists, Razpoznaj({"--drawing", path}));
+  // A second run after a reload gives the same.
+  window.Click("Button3");
+  window.Click("Button1");
+  QCOMPARE(window.Memo("Memo1") + window.Memo("Memo2"), lists);
+}
+
+void WindowTest::drawingModeTogglesThePreset() {
+  Window window;
+  auto* angleFactor = window.Find<QLineEdit>("Edit1");
+  auto* minLength = window.Find<QLineEdit>("Edit6");
+  QCOMPARE(window.form.statusHint(), QString());
+  QVERIFY(!window.form.viewShown());
+  window.form.SetDrawingMode(true);
+  QCOMPARE(angleFactor->text(), QString("50"));
+  QCOMPARE(window.Find<QLineEdit>("Edit2")->text(), QString("300"));
+  QVERIFY(window.form.statusHint().startsWith("Drawing mode"));
+  QVERIFY(window.form.viewShown());
+  minLength->setText("20");
+  window.form.SetDrawingMode(false);
+  QCOMPARE(angleFactor->text(), QString("300"));
+  QCOMPARE(minLength->text(), QString("20"));  // not the preset's: the user's
+  QCOMPARE(window.form.statusHint(), QString());
+
+  // An edited preset field stays as the user left it.
+  window.form.SetDrawingMode(true);
+  angleFactor->setText("70");
+  window.form.SetDrawingMode(false);
+  QCOMPARE(angleFactor->text(), QString("70"));
+
+  // Off during a run, as the buttons that would change what it reads.
+  DuringRun check(window.form, [&] { QVERIFY(!window.form.findChild<QAction*>("DrawingMode")->isEnabled()); });
+  window.Click("Button1");
+  QVERIFY(check.ran);
+  QVERIFY(window.form.findChild<QAction*>("DrawingMode")->isEnabled());
+}
+
+void WindowTest::drawingStartOptions_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<bool>("drawing");
+  QTest::addColumn<QString>("angleFactor");  // Edit1 once the window started
+  QTest::addColumn<QString>("minLength");    // Edit6
+  QTest::addColumn<QString>("error");        // the start of the usage error; "" when it starts
+  QTest::newRow("nothing") << QStringList{} << false << "300" << "10" << "";
+  QTest::newRow("drawing") << QStringList{"--drawing"} << true << "50" << "10" << "";
+  QTest::newRow("drawing, a setting given") << QStringList{"--drawing", "--angle-factor", "80", "--min-length=5"}
+                                            << true << "80" << "5" << "";
+  QTest::newRow("a setting alone") << QStringList{"--offset-factor", "-7"} << false << "300" << "10" << "";
+  QTest::newRow("dark auto") << QStringList{"--dark", "auto"} << false << "300" << "10" << "";
+  QTest::newRow("not a setting") << QStringList{"--min-length", "1.5"} << false << "" << ""
+                                 << "Project1: --min-length must be a whole number\n";
+  QTest::newRow("no passes") << QStringList{"--passes", "0"} << false << "" << ""
+                             << "Project1: --passes must be a whole number of at least 1\n";
+  QTest::newRow("dark neither") << QStringList{"--dark", "light"} << false << "" << ""
+                                << "Project1: --dark must be a whole number from 0 to 255\n";
+}
+
+void WindowTest::drawingStartOptions() {
+  QFETCH(QStringList, arguments);
+  QFETCH(bool, drawing);
+  QFETCH(QString, angleFactor);
+  QFETCH(QString, minLength);
+  QFETCH(QString, error);
+  const auto read = ReadStartOptions(QStringList{"/usr/bin/Project1"} + arguments);
+  if (!error.isEmpty()) {
+    QVERIFY(std::holds_alternative<StartExit>(read));
+    QCOMPARE(std::get<StartExit>(read).status, 2);
+    QVERIFY2(std::get<StartExit>(read).text.startsWith(error), qPrintable(std::get<StartExit>(read).text));
+    return;
+  }
+  QVERIFY(std::holds_alternative<StartOptions>(read));
+  auto* dialogs = new FakeDialogs;
+  TForm1 form{std::unique_ptr<WindowDialogs>(dialogs)};
+  StartWindow(form, std::get<StartOptions>(read));
+  QCOMPARE(form.drawingMode(), drawing);
+  QCOMPARE(form.findChild<QLineEdit*>("Edit1")->text(), angleFactor);
+  QCOMPARE(form.findChild<QLineEdit*>("Edit6")->text(), minLength);
+  QCOMPARE(form.windowTitle(), QString("Form1"));
+  QCOMPARE(form.viewShown(), drawing);  // nothing new shows unless asked for
+}
+
+// Ctrl+L shows the last run's found segments over the picture it ran on, as razpoznaj --overlay
+// draws them, and the painted marks again.
+void WindowTest::foundSegmentsOverThePicture() {
+  QTemporaryDir dir;
+  const Picture crossing = CrossingPicture();
+  const QString file = WriteBmp(dir, "crossing.bmp", crossing);
+  Window window;
+  window.Open(file);
+  window.Click("Button1");
+  auto* view = window.Find<PictureView>("Image1");
+  QVERIFY(!window.form.viewShown());
+  QTest::keyClick(&window.form, Qt::Key_L, Qt::ControlModifier);
+  QVERIFY(window.form.viewShown());
+  QVERIFY(window.form.foundSegmentsShown());
+  const QString overlay = dir.filePath("overlay.bmp");
+  Razpoznaj({"--overlay", overlay, file});
+  QCOMPARE(view->overlay(), Shown(LoadPicture(overlay.toStdString())));
+  QCOMPARE(view->grab().toImage().pixel(120, 100), qRgb(0, 255, 0));
+  // The controls stay where they were; the picture sits where it sat.
+  QCOMPARE(window.Find("Button1")->mapTo(&window.form, QPoint()), QPoint(184, 8));
+  QCOMPARE(view->mapTo(&window.form, QPoint()), QPoint(288, 8));
+
+  QTest::keyClick(&window.form, Qt::Key_L, Qt::ControlModifier);
+  QVERIFY(!window.form.foundSegmentsShown());
+  QCOMPARE(view->grab().toImage().pixel(120, 100), qRgb(255, 255, 0));  // a point's mark
+  // A new picture has no found segments yet; the next run shows its own.
+  QTest::keyClick(&window.form, Qt::Key_L, Qt::ControlModifier);
+  window.Click("Button3");
+  QVERIFY(view->overlay().isNull());
+  window.Click("Button1");
+  QVERIFY(window.form.foundSegmentsShown());
+  QVERIFY(GreenPixels(view->overlay()) > 150);
+}
+
+void WindowTest::zoomAndFitScrollThePictureAlone() {
+  QTemporaryDir dir;
+  Window window;
+  const Picture large = WithBlackRow(2000, 1500, 700);
+  window.Open(WriteBmp(dir, "large.bmp", large));
+  window.form.ZoomToFit();
+  auto* scroller = window.Find<QScrollArea>("ClientArea");
+  auto* area = window.Find<QScrollArea>("PictureArea");
+  auto* view = window.Find<PictureView>("Image1");
+  // Fitted: the whole picture in the area, and nothing scrolls.
+  QVERIFY(view->width() <= area->width() && view->height() <= area->height());
+  QVERIFY(view->width() == area->width() || view->height() == area->height());
+  QCOMPARE(scroller->horizontalScrollBar()->maximum(), 0);
+  QCOMPARE(scroller->verticalScrollBar()->maximum(), 0);
+  QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+  // Averaged down, the one-pixel row still shows.
+  const QImage fitted = view->grab().toImage();
+  QVERIFY(qGray(fitted.pixel(fitted.width() / 2, static_cast<int>(700 * view->zoom()))) < 230);
+
+  window.form.ZoomToActualSize();
+  QCOMPARE(view->size(), QSize(2000, 1500));
+  QVERIFY(area->horizontalScrollBar()->maximum() > 0);
+  area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+  // Only the picture scrolls: the controls stay in view.
+  QCOMPARE(scroller->horizontalScrollBar()->maximum(), 0);
+  QCOMPARE(window.Find("Memo2")->mapTo(&window.form, QPoint()), QPoint(8, 184));
+  QTest::keyClick(&window.form, Qt::Key_Plus, Qt::ControlModifier);
+  QCOMPARE(view->zoom(), 1.25);
+  QTest::keyClick(&window.form, Qt::Key_Minus, Qt::ControlModifier);
+  QTest::keyClick(&window.form, Qt::Key_Minus, Qt::ControlModifier);
+  QCOMPARE(view->size(), QSize(1600, 1200));
+  QTest::keyClick(&window.form, Qt::Key_0, Qt::ControlModifier);
+  QVERIFY(view->width() <= area->width());
+  // A fitted view follows the window.
+  window.form.resize(1000, 700);
+  QTRY_VERIFY(view->width() > 500);
+  QVERIFY(view->width() <= area->width() && view->height() <= area->height());
+}
+
+void WindowTest::listsGrowWithTheWindow() {
+  Window window;
+  window.form.resize(702, 540);
+  QTRY_COMPARE(window.Find("Memo1")->height() + window.Find("Memo2")->height(), 89 + 129 + 200);
+  QCOMPARE(window.Find("Memo1")->geometry().bottom() + 8, window.Find("Memo2")->geometry().top());
+  QCOMPARE(window.Find("Memo2")->mapTo(&window.form, QPoint(0, window.Find("Memo2")->height())).y(), 313 + 200);
+  window.form.resize(702, 340);
+  QTRY_COMPARE(window.Find("Memo2")->geometry(), QRect(8, 184, 177, 129));
+  QCOMPARE(window.Find("Memo1")->geometry(), QRect(8, 88, 177, 89));
+  QCOMPARE(window.Find<QScrollArea>("ClientArea")->verticalScrollBar()->maximum(), 0);
+}
+
+// A file dropped anywhere opens, on the picture and on a field alike, where the field would take
+// the file's name as its text.
+void WindowTest::droppedFileOpens() {
+  QTemporaryDir dir;
+  Window window;
+  const Picture first = WithBlackRow(60, 40, 10), second = WithBlackRow(80, 30, 5);
+  for (const auto& [target, picture] : {std::pair{"Edit1", first}, std::pair{"Image1", second}}) {
+    const QString file = WriteBmp(dir, QString(target) + ".bmp", picture);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    data.setText(file);
+    QWidget* widget = window.Find(target);
+    const QPoint at = widget->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+    QTRY_COMPARE(window.form.picture(), picture);
+  }
+  QCOMPARE(window.Find<QLineEdit>("Edit1")->text(), QString("300"));
+  QVERIFY(window.dialogs->errors.empty());
+  // Osvezi reloads the dropped file.
+  WriteBmp(dir, "Image1.bmp", Blank(7, 5));
+  window.Click("Button3");
+  QCOMPARE(window.form.picture(), Blank(7, 5));
+}
+
+// A run that found little says why in the status bar and which mode leads on; no box stops the
+// user.
+void WindowTest::hintInTheStatus() {
+  QTemporaryDir dir;
+  Window window;
+  window.Open(WriteBmp(dir, "grey.bmp", GreyPlan()));
+  window.Click("Button1");
+  QVERIFY(window.dialogs->errors.empty());
+  QVERIFY2(window.form.statusHint().contains("no pixel is exactly black;"), qPrintable(window.form.statusHint()));
+  QVERIFY(window.form.statusHint().contains("try the drawing mode (Ctrl+R)"));
+  QVERIFY(window.Find("StatusBar1Hint")->isVisible());
+  QTest::keyClick(&window.form, Qt::Key_R, Qt::ControlModifier);
+  window.Click("Button3");
+  window.Click("Button1");
+  QCOMPARE(window.form.statusHint(), QString("Drawing mode (Ctrl+R turns it off)"));
+  // The setting that stopped a run is named by its field's label.
+  QTest::keyClick(&window.form, Qt::Key_R, Qt::ControlModifier);
+  window.Find<QLineEdit>("Edit1")->setText("100000");
+  window.Open(WriteBmp(dir, "default.bmp", DefaultPicture()));
+  window.Click("Button1");
+  QVERIFY2(window.form.statusHint().endsWith("try a lower \"Faktor kot (%)\""), qPrintable(window.form.statusHint()));
 }
 
 }  // namespace daljice

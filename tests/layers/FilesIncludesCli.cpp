@@ -1,2 +1,2 @@
 // Must not compile: the file actions sit below the front ends.
-#include "cli/Overlay.h"
+#include "cli/Help.h"

@@ -2,6 +2,8 @@
 // The picture of a result: the original picture with each averaged line drawn thin in grey where it
 // crosses the picture, and each listed segment drawn over it in green, a colour the recognition
 // never paints. The grey line leaves black pixels alone, so points a line missed stay visible.
+// razpoznaj --overlay writes it and the window shows it; a drawing run's result is drawn with its
+// refined segments only, since its dozens of lines across the picture would hide its strokes.
 #include <vector>
 
 #include "drawing/Refine.h"
@@ -18,6 +20,9 @@ struct OverlayLine {
   double inclination;  // degrees, counter-clockwise on screen, 0 horizontal
   double offset;       // >= 0: row where it crosses column 0; < 0: minus the column where it crosses row 0
 };
+
+// The averaged lines of a run's line list, in its order.
+std::vector<OverlayLine> OverlayLinesOf(const WorkingTables& tables);
 
 Picture DrawOverlay(const Picture& original, const std::vector<OverlayLine>& lines,
                     const std::vector<Segment>& segments);

@@ -1,4 +1,4 @@
-#include "cli/Overlay.h"
+#include "drawing/Overlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +43,14 @@ void DrawSegment(Picture& picture, const Segment& s) {
 }
 
 }  // namespace
+
+std::vector<OverlayLine> OverlayLinesOf(const WorkingTables& tables) {
+  std::vector<OverlayLine> lines;
+  for (int k = 1; k <= tables.lines.Count(); ++k) {
+    lines.push_back({static_cast<double>(tables.lines[k].a.Load()), static_cast<double>(tables.lines[k].b.Load())});
+  }
+  return lines;
+}
 
 Picture DrawOverlay(const Picture& original, const std::vector<OverlayLine>& lines,
                     const std::vector<RealSegment>& segments) {

@@ -1,0 +1,85 @@
+#include "drawing/Hints.h"
+
+#include <algorithm>
+
+#include "drawing/Drawing.h"
+
+namespace daljice {
+namespace {
+
+std::string DrawingSuggestion(const HintWords& words) {
+  if (words.drawing.empty()) return "try " + std::string(words.dark);
+  std::string text = "for a drawing try " + std::string(words.drawing);
+  if (!words.dark.empty()) text += " (or " + std::string(words.dark) + ")";
+  return text;
+}
+
+std::string SettingName(Setting setting, const HintWords& words) {
+  const SettingInfo& info = InfoOf(setting);
+  if (!words.fieldLabels) return "--" + std::string(info.option);
+  std::string_view label = info.label;
+  if (label.ends_with(':')) label.remove_suffix(1);
+  return "\"" + std::string(label) + "\"";
+}
+
+}  // namespace
+
+std::string GroupedDigits(long long value) {
+  // Built by appending: GCC 12 warns (-Wrestrict, wrongly) of inserting into a string in place.
+  const std::string digits = std::to_string(value);
+  const std::size_t first = digits[0] == '-' ? 1 : 0;
+  std::string grouped = digits.substr(0, first);
+  for (std::size_t i = first; i < digits.size(); ++i) {
+    if (i > first && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+std::string NoPointHint(const PointRule& rule, long long points, long long darkPixels, const HintWords& words) {
+  if (points > 0 || darkPixels == 0 || rule.darkness >= kHintDarkness) return {};
+  const std::string none = rule.darkness == 0 ? "no pixel is exactly black"
+                                              : "no pixel is as dark as " + std::to_string(rule.darkness);
+  return none + "; " + GroupedDigits(darkPixels) + " pixels are darker than " + std::to_string(kHintDarkness) + ": " +
+         DrawingSuggestion(words);
+}
+
+std::string NoResultHint(RunWindow& window, long long segments, const WorkingTables& tables,
+                         const HintWords& words) {
+  const int points = tables.points.Count();
+  if (points < 2 || segments > 0) return {};
+  const std::string gave = GroupedDigits(points) + " points gave ";
+  if (tables.selectedAngles.Count() == 0) {
+    return gave + "no line: no inclination holds more than " + window.FieldText(Setting::AngleFactor) +
+           "% of the mean pair count per degree; try a lower " + SettingName(Setting::AngleFactor, words);
+  }
+  if (tables.lines.Count() == 0) {
+    return gave + "no line: no offset of the strongest inclinations holds more than " +
+           window.FieldText(Setting::OffsetFactor) + "% of a hundredth of their pairs; try a lower " + SettingName(Setting::OffsetFactor, words);
+  }
+  return gave + GroupedDigits(tables.lines.Count()) + (tables.lines.Count() == 1 ? " line" : " lines") +
+         " but no segment longer than " + window.FieldText(Setting::MinLength) +
+         " pixels; try a lower " + SettingName(Setting::MinLength, words) + " or a larger " +
+         SettingName(Setting::SearchWidth, words);
+}
+
+std::string LittleInkHint(std::span<const Point> points, std::span<const Segment> segments, int searchWidth,
+                          const HintWords& words) {
+  const long long count = static_cast<long long>(points.size());
+  if (count < kLittleInkPoints || segments.empty()) return {};
+  std::vector<RealSegment> listed;
+  listed.reserve(segments.size());
+  for (const Segment& s : segments) listed.push_back({double(s.startX), double(s.startY), double(s.endX), double(s.endY)});
+  const double width = std::max(0, searchWidth);
+  long long passedBy = 0;
+  for (const Point& p : points) {
+    const bool explained = std::any_of(listed.begin(), listed.end(), [&](const RealSegment& s) { return Explains(s, p, width); });
+    if (!explained) ++passedBy;
+  }
+  if (2 * passedBy <= count) return {};
+  const long long percent = passedBy * 100 / count;
+  return "the listed segments pass by " + std::to_string(percent) + "% of the " + GroupedDigits(count) +
+         " points: for a line drawing try " + std::string(words.drawing);
+}
+
+}  // namespace daljice

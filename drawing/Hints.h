@@ -1,0 +1,51 @@
+#pragma once
+// The hints after a run that found little: why, and which option leads on. razpoznaj prints them
+// as warnings on stderr (and in the JSON "warnings"); the window shows them in its status bar. The
+// drawing mode is spelled the way the front end turns it on ("--drawing", or the window's menu
+// entry), so that the hint names something the user can do right there.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "recognition/PointMask.h"
+#include "recognition/RunWindow.h"
+#include "recognition/Tables.h"
+
+namespace daljice {
+
+// Pixels darker than this in every channel are what a hint counts as ink.
+inline constexpr int kHintDarkness = 128;
+
+// How a front end spells what the hints suggest.
+struct HintWords {
+  std::string_view drawing;  // "--drawing"; "" when the drawing mode is on already
+  std::string_view dark;     // "--dark 128"; "" when the front end offers no such option
+  bool fieldLabels = false;  // settings named by their fields' labels ("Faktor kot (%)"), not options
+};
+
+// Why a run found no point although the picture holds dark pixels (`darkPixels`, counted before
+// the run with CountDarkerThan(picture, kHintDarkness)); "" when it found points, when the picture
+// has no dark pixel or when `rule` took dark pixels already.
+// "no pixel is exactly black; 120 pixels are darker than 128: for a drawing try --drawing (or
+// --dark 128)".
+std::string NoPointHint(const PointRule& rule, long long points, long long darkPixels, const HintWords& words);
+
+// Why a run over points ended without a line, or with lines but no segment: the setting that
+// stopped it ("try a lower --angle-factor"). "" when the run listed segments (`segments` > 0) or
+// had fewer than two points. Reads the settings' texts from `window` and the counts from `tables`.
+std::string NoResultHint(RunWindow& window, long long segments, const WorkingTables& tables,
+                         const HintWords& words = {});
+
+// For a plain run whose listed segments pass by most of its points, as on a drawing of many
+// strokes, thick walls or oblique lines: "the listed segments pass by 73% of the 12,345 points:
+// for a line drawing try --drawing". A point is passed by when no segment explains it (Explains,
+// within the search width). "" when they explain at least half of them, when there are fewer than
+// kLittleInkPoints points, or when nothing was listed (NoResultHint speaks then).
+inline constexpr long long kLittleInkPoints = 200;
+std::string LittleInkHint(std::span<const Point> points, std::span<const Segment> segments, int searchWidth,
+                          const HintWords& words);
+
+// Digits in groups of three: 28545 gives "28,545".
+std::string GroupedDigits(long long value);
+
+}  // namespace daljice
