@@ -10,8 +10,9 @@
 // BMP, with that reader's messages.
 //
 // The window's messages name the file but not the cause; a terminal user can act on the cause, so
-// WithReason adds the system's reason to the messages that name a file that could not be opened
-// or created.
+// the command line prints each failure's detailed text (daljice::Error::Detailed): the file it was
+// reading or writing and the system's reason, or the size a picture declares and the limit.
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -22,17 +23,17 @@ namespace daljice {
 // The name that stands for standard input (and, for an output picture, standard output).
 inline constexpr std::string_view kStandardStream = "-";
 
-// How a picture is named in messages: "(standard input)" for "-", otherwise the name itself.
+// How a picture is named in messages: "(standard input)" for "-", otherwise the name itself with
+// its control characters escaped ("\n", "\x1b"), so it cannot split or repaint a line.
 std::string DisplayNameOf(const std::string& picture);
+
+// What the command line prints for a failure: a daljice::Error's detailed text, any other
+// exception's message.
+std::string FailureText(const std::exception& error);
 
 // Loads a picture named on the command line (see above). Throws daljice::Error with the window's
 // messages: "Cannot open file %s" (for a name without an extension too), "Unknown picture file
 // extension (.%s)", the BMP and PNG readers' messages; std::bad_alloc when memory runs out.
 Picture LoadNamedPicture(const std::string& picture);
-
-// `message`, with ": <reason>" added when it is "Cannot open file %s" or "Cannot create file %s"
-// and the reason can still be found by looking at %s now (for instance "No such file or
-// directory", "Is a directory", "Permission denied"); other messages come back unchanged.
-std::string WithReason(const std::string& message);
 
 }  // namespace daljice

@@ -105,7 +105,7 @@ std::optional<std::string> FailureOf(const std::function<void()>& step) {
     step();
     return std::nullopt;
   } catch (const daljice::Error& error) {
-    return error.what();
+    return error.Detailed();
   } catch (const std::bad_alloc&) {
     return "Out of memory";
   } catch (const std::exception& error) {
@@ -247,10 +247,10 @@ std::string ErrorJson(const Job& job, const std::string& message) {
 }
 
 // One line on stderr for a failure, naming the picture once: "Cannot open file NAME" names it
-// already.
+// already. Control characters (of a name in the message too) are written escaped.
 std::string FailureLine(const Job& job, const std::string& message) {
   const bool named = job.picture && message.rfind("Cannot open file " + *job.picture, 0) == 0;
-  return "razpoznaj: " + (named ? "" : WhoOf(job)) + message + "\n";
+  return "razpoznaj: " + (named ? "" : WhoOf(job)) + daljice::EscapeControlCharacters(message) + "\n";
 }
 
 void WriteOutputs(const Job& job, const daljice::MemoryWindow& window, const daljice::Picture& original,
@@ -306,12 +306,12 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
         if (!job.overlayFile.empty()) original = picture;
         window.emplace(std::move(picture));
       })) {
-    const std::string message = daljice::WithReason(*error);
+    const std::string& message = *error;
     fail(message);
     if (options.json) {
       outcome.out = ErrorJson(job, message);
     } else if (batch) {
-      outcome.out = *job.picture + ":\n";
+      outcome.out = daljice::EscapeControlCharacters(*job.picture) + ":\n";
     }
     return outcome;
   }
@@ -359,21 +359,24 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, daljice::W
   }
   for (const std::string& warning : warnings) outcome.err += "razpoznaj: " + WhoOf(job) + warning + "\n";
 
+  std::optional<nlohmann::json> result;
   if (options.json) {
-    nlohmann::json result = ResultJson(job, *window, tables);
-    if (drawing) AddDrawingJson(result, *drawing, options.drawing);
-    if (runError) result["error"] = *runError;
-    if (!warnings.empty()) result["warnings"] = warnings;
-    outcome.out = result.dump() + "\n";
+    result = ResultJson(job, *window, tables);
+    if (drawing) AddDrawingJson(*result, *drawing, options.drawing);
+    if (runError) (*result)["error"] = *runError;
+    if (!warnings.empty()) (*result)["warnings"] = warnings;
   } else {
-    if (batch) outcome.out += *job.picture + ":\n";
+    if (batch) outcome.out += daljice::EscapeControlCharacters(*job.picture) + ":\n";
     for (const std::string& line : window->memo1) outcome.out += line + "\n";
     for (const std::string& line : window->memo2) outcome.out += line + "\n";
   }
 
   if (const auto error = FailureOf([&] { WriteOutputs(job, *window, original, tables, drawing ? &*drawing : nullptr, runError.has_value(), outcome); })) {
-    fail(daljice::WithReason(*error));
+    fail(*error);
+    // A run's own error comes first; an output that failed after a good run is the error.
+    if (result && !runError) (*result)["error"] = *error;
   }
+  if (result) outcome.out = result->dump() + "\n";
   return outcome;
 }
 

@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <linux/fs.h>
+#include <sys/file.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 
 #include "files/PngFile.h"
 #include "surface/BmpFile.h"
@@ -24,22 +28,38 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string ReasonOf(int error) { return std::generic_category().message(error); }
+
+// "Cannot open file NAME" for the window, with the system's reason for the command line.
+Error CannotOpen(const std::string& name, const std::string& reason) {
+  const std::string message = "Cannot open file " + name;
+  return Error(message, message + ": " + reason);
+}
+Error CannotCreate(const std::string& path, const std::string& reason) {
+  const std::string message = "Cannot create file " + path;
+  return Error(message, message + ": " + reason);
+}
+Error CannotWrite(const std::string& path, const std::string& reason) {
+  return Error("Stream write error", "Cannot write file " + path + ": " + reason);
+}
+constexpr char kNulInName[] = "the name holds a NUL byte";
+
 // A held picture may take 1 GiB; a file that fills it needs at most that much pixel data plus
 // headers and a palette. Bytes beyond this are never needed, so they are never read.
 constexpr std::size_t kMaxPictureFileBytes = (std::size_t{1} << 30) + (std::size_t{1} << 20);
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& name) {
-  const auto cannotOpen = [&] { return Error("Cannot open file " + name); };
   // The system would stop the name at a NUL and open another file than the one named.
-  if (name.find('\0') != std::string::npos) throw cannotOpen();
+  if (name.find('\0') != std::string::npos) throw CannotOpen(name, kNulInName);
   // Without O_NONBLOCK, opening a FIFO waits for a writer forever; anything but a regular file
   // is refused below anyway, and reads of a regular file never block.
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw cannotOpen();
+  if (fd < 0) throw CannotOpen(name, ReasonOf(errno));
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const std::string reason = S_ISDIR(info.st_mode) ? ReasonOf(EISDIR) : "Not a regular file";
     ::close(fd);
-    throw cannotOpen();
+    throw CannotOpen(name, reason);
   }
   // Read straight into the bytes, as many as the file says it holds and then a chunk at a time
   // while it still gives more (a file may grow while it is read): a picture is megabytes, and a
@@ -56,8 +76,9 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& name) {
     const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
+      const int error = errno;
       ::close(fd);
-      throw cannotOpen();
+      throw CannotOpen(name, ReasonOf(error));
     }
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
@@ -115,35 +136,77 @@ Picture LoadPicture(const std::string& name) {
   return png ? DecodePng(bytes) : DecodeBmp(bytes);
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  const auto cannotCreate = [&] { return Error("Cannot create file " + path); };
-  if (path.find('\0') != std::string::npos) throw cannotCreate();  // see ReadWholeFile
-  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) throw cannotCreate();
+namespace {
 
+std::string ListText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+// The folder part of a path, with its final "/" ("" for a name alone), and the name after it.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temporary = folder + "." + base + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) throw cannotCreate();
-  const auto fail = [&](Error error) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    throw error;
-  };
-  if (::fchmod(fd, ModeForNewFile(path)) != 0) fail(cannotCreate());
-  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) fail(Error("Stream write error"));
-  if (::close(fd) != 0) {
-    ::unlink(temporary.c_str());
-    throw Error("Stream write error");
+  if (slash == std::string::npos) return {std::string(), path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// A temporary file beside `path` holding `bytes`, flushed to disk and closed: what a rename makes
+// the target. Removed again on any failure.
+class Temporary {
+ public:
+  Temporary(const std::string& path, std::string_view bytes) : path_(path) {
+    if (path.find('\0') != std::string::npos) throw CannotCreate(path, kNulInName);  // see ReadWholeFile
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
+      throw CannotCreate(path, ReasonOf(errno));
+    }
+    const auto [folder, base] = SplitPath(path);
+    name_ = folder + "." + base + ".XXXXXX";
+    const int fd = ::mkstemp(name_.data());
+    if (fd < 0) {
+      const int error = errno;
+      name_.clear();
+      throw CannotCreate(path, ReasonOf(error));
+    }
+    const auto fail = [&](Error error) {
+      ::close(fd);
+      Remove();
+      throw error;
+    };
+    if (::fchmod(fd, ModeForNewFile(path)) != 0) fail(CannotCreate(path, ReasonOf(errno)));
+    if (!WriteAll(fd, bytes)) fail(CannotWrite(path, ReasonOf(errno == 0 ? EIO : errno)));
+    if (::fsync(fd) != 0) fail(CannotWrite(path, ReasonOf(errno)));
+    if (::close(fd) != 0) {
+      const int error = errno;
+      Remove();
+      throw CannotWrite(path, ReasonOf(error));
+    }
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    throw cannotCreate();
+  ~Temporary() { Remove(); }
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+
+  const std::string& Name() const { return name_; }
+  // The temporary is the target now, or gone: nothing to remove.
+  void Release() { name_.clear(); }
+
+ private:
+  void Remove() {
+    if (!name_.empty()) ::unlink(name_.c_str());
+    name_.clear();
   }
-  // The rename itself lives in the folder: flushing the folder keeps it over a power failure.
-  // The target is complete by now either way, so a folder that cannot be flushed (some file
-  // systems refuse) is no failure of the write.
+  std::string path_;
+  std::string name_;
+};
+
+// The rename itself lives in the folder: flushing the folder keeps it over a power failure. The
+// target is complete by now either way, so a folder that cannot be flushed (some file systems
+// refuse) is no failure of the write.
+void FlushFolderOf(const std::string& path) {
+  const std::string folder = SplitPath(path).first;
   const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd >= 0) {
     ::fsync(folderFd);
@@ -151,13 +214,43 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
   }
 }
 
-void WriteListFile(const std::string& path, const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
-    text += line;
-    text += "\r\n";
+void RenameOver(Temporary& temporary, const std::string& path) {
+  if (::rename(temporary.Name().c_str(), path.c_str()) != 0) throw CannotCreate(path, ReasonOf(errno));
+  temporary.Release();
+}
+
+// An advisory lock on a folder (flock on the folder itself, so no lock file is left behind) for
+// as long as it lives. Saves into one folder by two processes, or two threads, take turns. A
+// folder that cannot be opened for reading (a folder with write but no read permission) is saved
+// into without the lock.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : fd_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
   }
-  WriteFileAtomically(path, text);
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  Temporary temporary(path, bytes);
+  RenameOver(temporary, path);
+  FlushFolderOf(path);
+}
+
+void WriteListFile(const std::string& path, const std::vector<std::string>& lines) {
+  WriteFileAtomically(path, ListText(lines));
 }
 
 void WritePictureFile(const std::string& path, const Picture& picture) {
@@ -168,8 +261,38 @@ void WritePictureFile(const std::string& path, const Picture& picture) {
 
 void SaveResultsToFolder(const std::string& folder, const std::vector<std::string>& coefficients,
                          const std::vector<std::string>& segments) {
-  WriteListFile(JoinPath(folder, kCoefficientFileName), coefficients);
-  WriteListFile(JoinPath(folder, kSegmentFileName), segments);
+  const std::string first = JoinPath(folder, kCoefficientFileName);
+  const std::string second = JoinPath(folder, kSegmentFileName);
+  // A second save into this folder, by this process or another, waits here for the first.
+  const FolderLock lock(folder);
+  // Both temporaries complete before either target changes.
+  Temporary firstTemporary(first, ListText(coefficients));
+  Temporary secondTemporary(second, ListText(segments));
+  // A rename over a folder fails; both are looked at first, so that such a target leaves both
+  // targets as they were.
+  for (const std::string* path : {&first, &second}) {
+    struct stat info {};
+    if (::stat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) throw CannotCreate(*path, ReasonOf(EISDIR));
+  }
+  // The first target is swapped with its temporary where the file system can (its old content
+  // then waits under the temporary's name), so a failing second rename can swap it back.
+  // A first target that did not exist is removed again instead.
+  const bool swapped =
+      ::renameat2(AT_FDCWD, firstTemporary.Name().c_str(), AT_FDCWD, first.c_str(), RENAME_EXCHANGE) == 0;
+  const bool wasAbsent = !swapped && errno == ENOENT;
+  if (!swapped) RenameOver(firstTemporary, first);
+  if (::rename(secondTemporary.Name().c_str(), second.c_str()) != 0) {
+    const int error = errno;
+    if (swapped) {
+      ::renameat2(AT_FDCWD, firstTemporary.Name().c_str(), AT_FDCWD, first.c_str(), RENAME_EXCHANGE);
+    } else if (wasAbsent) {
+      ::unlink(first.c_str());
+    }
+    throw CannotCreate(second, ReasonOf(error));
+  }
+  secondTemporary.Release();
+  // Swapped: the temporary holds the old list now, and goes (the destructor removes it).
+  FlushFolderOf(first);
 }
 
 std::string FolderOfConfirmedName(const std::string& name) {

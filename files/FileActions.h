@@ -9,15 +9,29 @@
 // appear. A failed write removes its temporary; a killed process cannot, and no later write
 // removes it for it, since by its name it cannot be told from one another process writes now.
 //
-// Failures throw daljice::Error with the exact messages the user sees:
+// The two result lists are saved as a pair: both temporaries are complete before either target is
+// renamed, a second save into the same folder (another process, or another thread) waits for the
+// first on an advisory lock of the folder (flock on the folder itself), and a failure anywhere
+// leaves both targets as they were. So a folder always holds one save's pair.
+//
+// Failures throw daljice::Error with the exact messages the window shows, and the longer texts
+// the command line prints (Error::Detailed), which name the file and give the system's reason:
 //   "Unknown picture file extension (.%s)"  the name's extension is neither "bmp" nor "png" (any
 //                                           case); %s is the extension as typed, empty when there
 //                                           is none
 //   "Cannot open file %s"                   the file cannot be opened or read; %s is the name
+//                                           (detailed: "Cannot open file %s: <reason>", for
+//                                           instance "No such file or directory", "Is a
+//                                           directory", "Not a regular file")
 //   "Bitmap image is not valid", "Stream read error"   from the BMP reader (surface/BmpFile.h)
 //   "PNG image is not valid (%s)"           from the PNG reader (files/PngFile.h)
-//   "Cannot create file %s"                 a result file cannot be created; %s is its full path
-//   "Stream write error"                    writing a result file failed
+//   "Cannot create file %s"                 a result file cannot be created or renamed into place;
+//                                           %s is its full path (detailed: "Cannot create file %s:
+//                                           <reason>", for instance "Read-only file system", "No
+//                                           space left on device" when no inode is left)
+//   "Stream write error"                    writing or flushing a result file failed (detailed:
+//                                           "Cannot write file %s: <reason>", for instance "No
+//                                           space left on device")
 //   "Cannot create file %s", "Stream write error"   likewise for a picture file
 #include <string>
 #include <string_view>
@@ -48,8 +62,9 @@ void WriteListFile(const std::string& path, const std::vector<std::string>& line
 // Writes a picture: as PNG when the name ends in ".png" (any case), as a 24-bit BMP otherwise.
 void WritePictureFile(const std::string& path, const Picture& picture);
 
-// Writes the coefficient list to "a-b.txt" and then the segment list to "Koordinate.txt" in a
-// folder ("" is the current folder). A failure on the first file leaves the second unwritten.
+// Writes the coefficient list to "a-b.txt" and the segment list to "Koordinate.txt" in a folder
+// ("" is the current folder), as a pair (see above). A failure on either leaves both unchanged; a
+// process killed between the two renames can leave the new first list beside the old second.
 void SaveResultsToFolder(const std::string& folder, const std::vector<std::string>& coefficients,
                          const std::vector<std::string>& segments);
 

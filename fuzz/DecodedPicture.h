@@ -15,8 +15,9 @@ void CheckDecodedPicture(const daljice::Picture& picture, Encode encode, Decode 
     for (int x = 0; x < picture.Width(); ++x)
       if (row[x] >> 24 != 0) std::abort();
   }
-  // Re-encoding costs a few bytes a pixel; keep it to pictures of a sensible size.
-  if (static_cast<std::size_t>(picture.Width()) * picture.Height() <= (std::size_t{1} << 20)) {
+  // Re-encoding and reading back cost more than the first reading (the PNG writer compresses); the
+  // round trip is kept to pictures of 64 Ki pixels, which the mutations reach as easily.
+  if (static_cast<std::size_t>(picture.Width()) * picture.Height() <= (std::size_t{1} << 16)) {
     if (decode(encode(picture)) != picture) std::abort();
   }
 }

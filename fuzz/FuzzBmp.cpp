@@ -4,6 +4,12 @@
 //
 // A picture the reader accepts must also be one the writer can hold: it re-encodes it and reads it
 // back unchanged, which catches a decoder that returns a picture whose size and pixels disagree.
+//
+// What one input may cost is capped before the reader runs: an input whose header declares more
+// than kMaxPixels is skipped. The reader refuses any file its bytes cannot fill (uncompressed rows
+// it lacks, run-length codes too short for the picture), but within those rules a 64 KiB file can
+// still declare ten million RLE pixels; each would cost tens of milliseconds and as many megabytes
+// and starve the search of everything else. HostileInputTest and OddSizesTest cover the large ones.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,28 +21,23 @@
 
 namespace {
 
-// An RLE picture is allocated at its declared size once its codes check out, and a few dozen bytes
-// can declare a gibibyte (the pixels the codes skip take palette entry 0). Each such input costs
-// about a second and would starve the search of everything else; HostileInputTest covers them.
-// Uncompressed pictures need no such care: the reader allocates them only when the file, here at
-// most -max_len bytes, holds their rows.
-bool IsHugeRunLength(std::span<const std::uint8_t> file) {
-  const auto get32 = [&](std::size_t at) {
-    return std::uint32_t{file[at]} | std::uint32_t{file[at + 1]} << 8 |
-           std::uint32_t{file[at + 2]} << 16 | std::uint32_t{file[at + 3]} << 24;
-  };
-  if (file.size() < 34 || get32(14) < 20) return false;  // no compression field
-  const std::uint32_t compression = get32(30);
-  if (compression != 1 && compression != 2) return false;
+constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 18;  // 1 MiB held
+
+// The pixels the header declares, as the reader will read them (0 when the header is cut).
+std::uint64_t DeclaredPixels(std::span<const std::uint8_t> file) {
+  const auto get16 = [&](std::size_t at) { return std::uint32_t{file[at]} | std::uint32_t{file[at + 1]} << 8; };
+  const auto get32 = [&](std::size_t at) { return get16(at) | get16(at + 2) << 16; };
+  if (file.size() < 26) return 0;
+  if (get32(14) == 12) return std::uint64_t{get16(18)} * get16(20);  // OS/2 1.x: 16-bit sizes
   const std::int64_t width = static_cast<std::int32_t>(get32(18));
   const std::int64_t height = static_cast<std::int32_t>(get32(22));
-  return width * (height < 0 ? -height : height) > (std::int64_t{1} << 24);
+  return static_cast<std::uint64_t>(width < 0 ? -width : width) * static_cast<std::uint64_t>(height < 0 ? -height : height);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (IsHugeRunLength({data, size})) return 0;
+  if (DeclaredPixels({data, size}) > kMaxPixels) return 0;
   daljice::Picture picture;
   try {
     picture = daljice::DecodeBmp(std::span<const std::uint8_t>(data, size));

@@ -1,4 +1,4 @@
-// The PNG reader (libpng behind the file actions' own checks) on arbitrary bytes. Refusing with
+// The PNG reader (its own chunk checks in front of libspng) on arbitrary bytes. Refusing with
 // daljice::Error is an expected outcome; a crash, a sanitizer report, a leak or a hang is a finding.
 // An accepted picture must survive the writer and read back unchanged.
 #include <cstddef>
@@ -12,16 +12,17 @@
 
 namespace {
 
-// A few hundred compressed bytes can declare a picture of a gibibyte, which the reader rightly
-// decodes (the pixels are there, compressed); each such input would cost seconds. The reader's
-// 1 GiB rule is tested on its own; here pictures stay below 4 million pixels.
+// A few kilobytes of compressed data can hold a picture of millions of pixels (deflate packs 1032
+// bytes into one), which the reader rightly decodes; each such input would cost tens of
+// milliseconds. The reader's limits are tested on their own; here pictures stay within 256 Ki
+// pixels (1 MiB held).
 bool DeclaresHugePicture(std::span<const std::uint8_t> file) {
   if (file.size() < 24) return false;
   const auto get32 = [&](std::size_t at) {
     return std::uint32_t{file[at]} << 24 | std::uint32_t{file[at + 1]} << 16 |
            std::uint32_t{file[at + 2]} << 8 | std::uint32_t{file[at + 3]};
   };
-  return std::uint64_t{get32(16)} * get32(20) > (std::uint64_t{1} << 22);
+  return std::uint64_t{get32(16)} * get32(20) > (std::uint64_t{1} << 18);
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 // from the input. daljice::Error is an expected outcome (a capacity, a floating-point fault);
 // anything else (a crash, undefined behaviour, a leak, a hang, another exception) is a finding.
 //
+// Each run has a budget of event pumps: past it the pump cancels the run (RunCancelled, what a
+// closing window does), an expected outcome too. The stages pump every 10 rows, 1000 counted
+// pairs and 100 trace steps, so the budget bounds what one input costs: a huge search width on
+// every line of a 64 x 64 picture would otherwise trace for tens of seconds under the sanitizers
+// (HostileInput and ExtremeSettings test such runs to their end).
+//
 // Input layout, each part optional (missing bytes read as zero):
 //   width, height        one byte each: 1..64 pixels
 //   flags                bit 0: the pixel runs fill columns instead of rows
@@ -17,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +53,7 @@ class Input {
 };
 
 constexpr int kMaxSide = 64;
+constexpr long long kPumpBudget = 64;
 
 constexpr Colour kRunColours[8] = {kWhite, kWhite, kWhite, kBlack,
                                    kBlack, kPointYellow, kScanRed, kTraceBlue};
@@ -87,12 +95,22 @@ WorkingTables& Tables() {
 
 Outcome Run(MemoryWindow& window) {
   Outcome outcome;
+  const long long firstPump = window.pumps;
+  const std::function<void()> onPump = window.onPump;
+  window.onPump = [&] {
+    if (onPump) onPump();
+    if (window.pumps - firstPump > kPumpBudget) throw RunCancelled{};
+  };
   try {
     RecognitionRun(window, Tables());
   } catch (const Error& error) {
     outcome.failed = true;
     outcome.message = error.what();
+  } catch (const RunCancelled&) {
+    outcome.failed = true;
+    outcome.message = "cancelled";
   }
+  window.onPump = onPump;
   if (!IsStageCaption(window.caption)) std::abort();
   if (!outcome.failed && window.caption != "Program") std::abort();
   // Every listed segment is two lines of the segment list, and nothing else is in it.

@@ -9,17 +9,38 @@
 # one never grows in place. `--update-corpus` instead merges the working corpus into the
 # committed one, keeping the fewest inputs that still reach every feature both reach (the
 # committed corpus is meant to stay at tens to hundreds of small files).
+#
+# Every run ends with a table of what each target did: executions, seconds, executions per second
+# and peak resident memory (also in build-fuzz/findings/summary.txt).
+#
+# The long campaign (outside CI, beside other work): `--campaign RUNS` runs each target until it
+# has executed RUNS inputs, with no time limit, `--jobs N` targets at once (default 1; the machine
+# has two cores, so 2 runs two targets side by side). For instance
+#   scripts/fuzz.sh --campaign 10000000 --jobs 2
+# At the rates of the table below that takes fuzz_png about 10 minutes, fuzz_bmp about an hour and
+# fuzz_run about a day and a half; the working corpora keep what it finds for --update-corpus.
 # Usage: scripts/fuzz.sh [seconds per target, default 60]
+#        scripts/fuzz.sh --campaign RUNS [--jobs N] [target ...]
 #        scripts/fuzz.sh --update-corpus
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 update=0
-if [ "${1:-}" = "--update-corpus" ]; then
-  update=1
+runs=0
+jobs=1
+seconds=60
+while [ $# -gt 0 ]; do
+  case $1 in
+    --update-corpus) update=1 ;;
+    --campaign) runs=${2:?--campaign needs a number of executions}; shift ;;
+    --jobs) jobs=${2:?--jobs needs a number}; shift ;;
+    fuzz_*) only+=("$1") ;;
+    *) seconds=$1 ;;
+  esac
   shift
-fi
-seconds=${1:-60}
+done
+targets=(fuzz_bmp fuzz_png fuzz_run)
+[ -n "${only+x}" ] && targets=("${only[@]}")
 build=$root/build-fuzz
 
 cxx=${CXX:-}
@@ -40,23 +61,25 @@ mkdir -p "$build/seeds/bmp" "$build/seeds/run" "$build/seeds/png" "$build/findin
 "$build/make_seeds" "$build/seeds/bmp" "$build/seeds/run" "$build/seeds/png"
 suite=$root/tests/data/bmpsuite
 bmp_seeds=("$build/seeds/bmp" "$suite/g" "$suite/q" "$suite/b")
-for name in fuzz_bmp fuzz_png fuzz_run; do
+for name in "${targets[@]}"; do
   # -n: what the working corpus found in earlier runs stays.
   [ -d "$root/fuzz/corpus/$name" ] && cp -n "$root/fuzz/corpus/$name"/* "$build/corpus/$name"/ 2>/dev/null || true
 done
 
 # Leaks are findings; UBSan stops at its first report (the targets are built without recovery).
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
+# A quarantine of 64 MiB (instead of 256) keeps each target's resident memory near what its inputs
+# need; freed memory is still held back long enough to catch a use after free within one input.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:quarantine_size_mb=64"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 if [ "$update" = 1 ]; then
-  for name in fuzz_bmp fuzz_png fuzz_run; do
+  for name in "${targets[@]}"; do
     fresh=$build/corpus-merged/$name
     rm -rf "$fresh" && mkdir -p "$fresh"
     # The seeds go in too: libFuzzer adds to the working corpus only what it found itself.
     case $name in
       fuzz_bmp) limit=70000 seeds=("${bmp_seeds[@]}") ;;
-      fuzz_png) limit=20000 seeds=("$build/seeds/png") ;;
+      fuzz_png) limit=20000 seeds=("$build/seeds/png" "$root/tests/data/pngsuite/suite") ;;
       *) limit=4200 seeds=("$build/seeds/run") ;;
     esac
     "$build/$name" -merge=1 -max_len="$limit" -timeout=10 -rss_limit_mb=2048 "$fresh" \
@@ -68,29 +91,65 @@ if [ "$update" = 1 ]; then
   exit 0
 fi
 
-status=0
+# The time limit of a bounded run, or the executions of a campaign.
+if [ "$runs" -gt 0 ]; then
+  bound=(-runs="$runs" -max_total_time=0)
+  echo "fuzz: campaign of $runs executions per target, $jobs at once"
+else
+  bound=(-max_total_time="$seconds")
+fi
+
+# The arguments of each target: the corpus folder first (libFuzzer adds what it finds there and
+# only reads the others), then its seeds.
+arguments_of() {
+  case $1 in
+    # The largest file of the suite is about 64 KiB.
+    fuzz_bmp) echo -max_len=70000 "$build/corpus/fuzz_bmp" "${bmp_seeds[@]}" ;;
+    # Small pictures: the target skips those declaring more than 256 Ki pixels.
+    fuzz_png) echo -max_len=20000 "$build/corpus/fuzz_png" "$build/seeds/png" "$root/tests/data/pngsuite/suite" ;;
+    # A 64 x 64 picture takes at most 4096 run bytes after the settings.
+    fuzz_run) echo -max_len=4200 -dict="$root/fuzz/settings.dict" "$build/corpus/fuzz_run" "$build/seeds/run" ;;
+  esac
+}
+
 run_target() {
-  local name=$1
-  shift
-  local log=$build/findings/$name.log
-  echo "fuzz: $name for $seconds s"
-  # The corpus folder comes first: libFuzzer adds what it finds there and only reads the others.
-  if "$build/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix="$build/findings/$name-" -print_final_stats=1 "$@" >"$log" 2>&1; then
-    echo "fuzz: $name: $(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}') runs, no finding"
+  local name=$1 log=$build/findings/$1.log started
+  started=$(date +%s)
+  # shellcheck disable=SC2046  # the arguments are words without spaces
+  if "$build/$name" "${bound[@]}" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$build/findings/$name-" \
+      -print_final_stats=1 $(arguments_of "$name") >"$log" 2>&1; then
+    echo "ok $(($(date +%s) - started))" >"$build/findings/$name.status"
   else
+    echo "FINDING $(($(date +%s) - started))" >"$build/findings/$name.status"
+  fi
+}
+
+pids=()
+for name in "${targets[@]}"; do
+  if [ "$runs" -gt 0 ]; then echo "fuzz: $name until $runs executions"; else echo "fuzz: $name for $seconds s"; fi
+  run_target "$name" &
+  pids+=($!)
+  # At most `jobs` targets at once.
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+done
+wait
+
+status=0
+summary=$build/findings/summary.txt
+printf '%-9s %12s %9s %10s %9s  %s\n' target executions seconds "execs/s" "peak MB" outcome >"$summary"
+for name in "${targets[@]}"; do
+  log=$build/findings/$name.log
+  read -r outcome took <"$build/findings/$name.status"
+  executed=$(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}' || true)
+  rate=$(grep -m1 'stat::average_exec_per_sec' "$log" | awk '{print $2}' || true)
+  peak=$(grep -m1 'stat::peak_rss_mb' "$log" | awk '{print $2}' || true)
+  printf '%-9s %12s %9s %10s %9s  %s\n' "$name" "${executed:-?}" "$took" "${rate:-?}" "${peak:-?}" "$outcome" >>"$summary"
+  if [ "$outcome" != ok ]; then
     echo "fuzz: $name: FINDING (log: $log)" >&2
     grep -E 'ERROR|SUMMARY|Test unit written|runtime error' "$log" | head -20 >&2 || true
     status=1
   fi
-}
-
-# The largest file of the suite is about 64 KiB.
-run_target fuzz_bmp -max_len=70000 "$build/corpus/fuzz_bmp" "${bmp_seeds[@]}"
-# Small pictures: the target skips those declaring more than 4 million pixels.
-run_target fuzz_png -max_len=20000 "$build/corpus/fuzz_png" "$build/seeds/png"
-# A 64 x 64 picture takes at most 4096 run bytes after the settings.
-run_target fuzz_run -max_len=4200 -dict="$root/fuzz/settings.dict" "$build/corpus/fuzz_run" "$build/seeds/run"
-
+done
+cat "$summary"
 echo "fuzz: build $((built - start)) s, fuzzing $(($(date +%s) - built)) s"
 exit "$status"

@@ -14,11 +14,11 @@ cd "$(dirname "$0")/.."
 programs=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev
-  libcli11-dev nlohmann-json3-dev libpng-dev
+  libcli11-dev nlohmann-json3-dev libspng-dev
   fonts-wine fonts-liberation2
 )
 checks=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   xvfb xauth openbox xdotool
   clang libclang-rt-14-dev
   lintian

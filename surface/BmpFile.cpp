@@ -84,9 +84,14 @@ constexpr std::uint32_t kV3HeaderSize = 56;       // adds the alpha mask
 constexpr std::uint32_t kV4HeaderSize = 108;
 constexpr std::uint32_t kV5HeaderSize = 124;
 
-// Every held pixel is a 4-byte Colour; a picture needing more than this is refused before any
-// allocation, whatever the file claims.
-constexpr std::uint64_t kMaxHeldBytes = std::uint64_t{1} << 30;
+// Every held pixel is a 4-byte Colour; a picture needing more than kMaxHeldBytes (surface/Error.h)
+// is refused before any allocation, whatever the file claims.
+
+// Run-length codes set at most 255 pixels per two bytes. A picture larger than its codes could set,
+// with a margin of a megapixel for the small pictures whose codes skip most of them, is refused:
+// a few dozen bytes would otherwise cost the time and memory of a gibibyte of pixels.
+constexpr std::uint64_t kRunLengthPixelsPerByte = 128;
+constexpr std::uint64_t kRunLengthSkipMargin = std::uint64_t{1} << 20;
 
 enum Compression : std::uint32_t {
   kRgb = 0,
@@ -213,7 +218,9 @@ void CheckHeader(const Header& header) {
     default: Require(false, kNotValid);  // JPEG, PNG, OS/2 RLE24, CMYK and the unknown
   }
   auto pixels = static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height);
-  Require(pixels <= kMaxHeldBytes / sizeof(Colour), kNotValid);
+  if (pixels > kMaxHeldBytes / sizeof(Colour)) {
+    throw Error(kNotValid, std::string(kNotValid) + " (" + TooLargeText(header.width, header.height) + ")");
+  }
 }
 
 // Red, green and blue channels of a 16- or 32-bit pixel. The masks of a 40-byte header follow it,
@@ -299,7 +306,13 @@ Picture DecodeUncompressed(ByteReader& reader, const Header& header, const Pixel
   // The last row's padding is often left out; its pixels must be there. Checked before the
   // picture is allocated, so a huge declared size in a small file costs nothing.
   std::uint64_t needed = stride * static_cast<std::uint64_t>(header.height - 1) + usedBytes;
-  Require(needed <= reader.Remaining(), kReadError);
+  if (needed > reader.Remaining()) {
+    throw Error(kReadError, std::string(kReadError) + " (it declares " +
+                                DeclaredPixels(header.width, header.height) + " of " +
+                                std::to_string(header.bitCount) + " bits, which need " +
+                                GroupedDigits(needed) + " bytes; the file holds " +
+                                GroupedDigits(reader.Remaining()) + " after its pixel offset)");
+  }
 
   int width = static_cast<int>(header.width);
   int height = static_cast<int>(header.height);
@@ -314,8 +327,10 @@ Picture DecodeUncompressed(ByteReader& reader, const Header& header, const Pixel
 // RLE8 and RLE4 codes, painted into `picture`, or only checked when it is null. Pixels the codes
 // skip (delta, early end of line or bitmap) keep palette entry 0, as Qt leaves them. A run that
 // would leave its row or the picture is refused rather than clipped: no writer produces one.
-void RunLengthCodes(ByteReader reader, const Header& header, const Palette& palette,
-                    Picture* picture) {
+// Returns the bytes the codes take, up to and including the end of the bitmap.
+std::uint64_t RunLengthCodes(ByteReader reader, const Header& header, const Palette& palette,
+                             Picture* picture) {
+  const std::size_t start = reader.Position();
   int width = static_cast<int>(header.width);
   int height = static_cast<int>(header.height);
   bool rle4 = header.compression == kRle4;
@@ -343,7 +358,7 @@ void RunLengthCodes(ByteReader reader, const Header& header, const Palette& pale
       x = 0;
       ++row;
     } else if (code == 1) {  // end of bitmap
-      return;
+      return reader.Position() - start;
     } else if (code == 2) {  // delta: move right and up
       x += reader.Get8();
       row += reader.Get8();
@@ -359,7 +374,13 @@ void RunLengthCodes(ByteReader reader, const Header& header, const Palette& pale
 // The codes are checked in full before the picture is allocated: a few bytes can declare a
 // gibibyte, and a file that ends early or leaves its picture must not cost that.
 Picture DecodeRunLength(ByteReader& reader, const Header& header, const Palette& palette) {
-  RunLengthCodes(reader, header, palette, nullptr);
+  const std::uint64_t codeBytes = RunLengthCodes(reader, header, palette, nullptr);
+  const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height);
+  if (pixels > kRunLengthPixelsPerByte * codeBytes + kRunLengthSkipMargin) {
+    throw Error(kNotValid, std::string(kNotValid) + " (it declares " + DeclaredPixels(header.width, header.height) +
+                               ", more than its " + GroupedDigits(codeBytes) +
+                               " bytes of run-length codes can set)");
+  }
   Picture picture(static_cast<int>(header.width), static_cast<int>(header.height), palette[0]);
   RunLengthCodes(reader, header, palette, &picture);
   return picture;

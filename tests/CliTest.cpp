@@ -365,6 +365,53 @@ TEST_F(Razpoznaj, FailuresNameTheFileAndTheReason) {
   }
 }
 
+// A name holding a newline or an escape stays on its one failure line, written escaped.
+TEST_F(Razpoznaj, ControlCharactersInNamesAreEscaped) {
+  const std::string shown = Path("a\\nb\\x1b[2J.bmp");
+  const Result r = Run("'" + Path("a\nb\x1b[2J.bmp") + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "razpoznaj: Cannot open file " + shown + ": No such file or directory\n");
+  // In a batch the name lines on standard output are escaped too; JSON keeps the name as it is.
+  const std::string good = WritePicture("good.bmp", DefaultPicture());
+  const Result batch = Run(good + " '" + Path("c\rd.bmp") + "'");
+  EXPECT_NE(batch.out.find(Path("c\\rd.bmp") + ":\n"), std::string::npos) << batch.out;
+  const Result asJson = Run("--json '" + Path("c\rd.bmp") + "'");
+  EXPECT_EQ(json::parse(asJson.out)["file"], Path("c\rd.bmp"));
+}
+
+// An output that cannot be written is an error of the picture's JSON object too, with its reason.
+TEST_F(Razpoznaj, OutputFailureIsTheJsonError) {
+  const std::string good = WritePicture("good.bmp", DefaultPicture());
+  const Result r = Run("--json --marked " + Path("nowhere/m.bmp") + " " + good);
+  EXPECT_EQ(r.status, 1);
+  const json j = json::parse(r.out);
+  EXPECT_EQ(j["error"], "Cannot create file " + Path("nowhere/m.bmp") + ": No such file or directory");
+  EXPECT_EQ(j["memo1"], json::parse(R"(["a=90, b=-184"])"));  // the run itself went through
+}
+
+// A picture over the size limit says so, with the limit; one whose data cannot fill its declared
+// size says what it declares.
+TEST_F(Razpoznaj, TooLargeAndUnfilledPicturesSaySo) {
+  const auto header = [&](const std::string& name, std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> bytes = EncodeBmp(Picture(1, 1));
+    for (int i = 0; i < 4; ++i) {
+      bytes[18 + i] = static_cast<std::uint8_t>(width >> (8 * i));
+      bytes[22 + i] = static_cast<std::uint8_t>(height >> (8 * i));
+    }
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return Path(name);
+  };
+  const std::string big = header("big.bmp", 50000, 50000);
+  Result r = Run(big);
+  EXPECT_EQ(r.err, "razpoznaj: " + big + ": Bitmap image is not valid (too large: it declares 50000 \u00D7 50000 "
+                   "pixels, over the limit of 268,435,456 pixels (1 GiB held))\n");
+  const std::string unfilled = header("unfilled.bmp", 16384, 16384);
+  r = Run("--json " + unfilled);
+  EXPECT_EQ(json::parse(r.out)["error"], "Stream read error (it declares 16384 \u00D7 16384 pixels of 24 bits, which "
+                                         "need 805,306,368 bytes; the file holds 4 after its pixel offset)");
+}
+
 TEST_F(Razpoznaj, UsageErrorsAreOneShortLine) {
   struct Case {
     const char* arguments;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -181,6 +182,21 @@ const Hostile kHostileFiles[] = {
      },
      kNotValid},
     {"HugeRle8CutInLiteral", [] { return Rle(8, 16384, 16384, {0, 200, 1, 2, 3}); }, kReadError},
+    // Codes that end at once: the pixels they skip would take a gibibyte for a few bytes.
+    {"HugeRle8EndedAtOnce", [] { return Rle(8, 16384, 16384, {0, 1}); }, kNotValid},
+    {"HugeRle4EndOfLinesThenEnd", [] { return Rle(4, 16384, 16384, {0, 0, 0, 0, 4, 0x12, 0, 1}); }, kNotValid},
+    // Deltas over the whole picture: 8 bytes a 255 x 255 jump, more than the codes could fill.
+    {"HugeRle8Deltas",
+     [] {
+       Bytes codes;
+       for (int i = 0; i < 60; ++i) codes.insert(codes.end(), {0, 2, 0, 255});
+       codes.insert(codes.end(), {0, 1});
+       return Rle(8, 16384, 16384, codes);
+     },
+     kNotValid},
+    // A small picture whose codes skip most of it is still read (what the margin of a megapixel
+    // is for).
+    {"SmallRleEndedAtOnce", [] { return Rle(8, 500, 500, {2, 1, 0, 1}); }, kDecoded},
 
     // Pixel offsets past the end of the file, or at it.
     {"PixelOffsetLargest", [] { return Changed([](Bmp& b) { b.pixelOffset = 0xFFFFFFFF; }); }, kReadError},
@@ -234,6 +250,30 @@ TEST_P(HostileFile, GetsItsLoadMessageWithinItsAllocationBudget) {
 
 INSTANTIATE_TEST_SUITE_P(Bmp, HostileFile, testing::ValuesIn(kHostileFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The detailed texts the command line prints for the files that declare more than they hold (the
+// window's messages stay as above).
+TEST(DetailedBmpMessages, SayWhatTheFileDeclares) {
+  const auto detailed = [](const Bytes& bytes) -> std::string {
+    try {
+      DecodeBmp(bytes);
+    } catch (const Error& error) {
+      return error.Detailed();
+    }
+    return kDecoded;
+  };
+  EXPECT_EQ(detailed(Sized(50000, 50000).Encode()),
+            "Bitmap image is not valid (too large: it declares 50000 \u00D7 50000 pixels, over the limit of "
+            "268,435,456 pixels (1 GiB held))");
+  EXPECT_EQ(detailed(Sized(16384, 16384, 24).Encode()),
+            "Stream read error (it declares 16384 \u00D7 16384 pixels of 24 bits, which need 805,306,368 bytes; "
+            "the file holds 24 after its pixel offset)");
+  EXPECT_EQ(detailed(Rle(8, 16384, 16384, {0, 1}).Encode()),
+            "Bitmap image is not valid (it declares 16384 \u00D7 16384 pixels, more than its 2 bytes of "
+            "run-length codes can set)");
+  // Nothing more to say: the detailed text is the message.
+  EXPECT_EQ(detailed({'B', 'M'}), kReadError);
+}
 
 // What some of the accepted files above hold: indexes past the palette read black, nothing is
 // drawn past a row.
@@ -425,6 +465,48 @@ class TinyDisk : public TempFolder {
   bool mounted = false;
 };
 
+std::string DetailedOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Error& error) {
+    return error.Detailed();
+  }
+  return kDecoded;
+}
+
+TEST_F(TinyDisk, FullDiskNamesTheFileAndTheReason) {
+  WriteBytes(On("a-b.txt"), {'o', 'l', 'd'});
+  Fill();
+  EXPECT_EQ(DetailedOf([&] { WriteListFile(On("a-b.txt"), {std::string(8192, 'a')}); }),
+            "Cannot write file " + On("a-b.txt") + ": No space left on device");
+  EXPECT_EQ(DetailedOf([&] { SaveResultsToFolder(disk.string(), {std::string(8192, 'a')}, {"K"}); }),
+            "Cannot write file " + On("a-b.txt") + ": No space left on device");
+  EXPECT_EQ(ReadText(On("a-b.txt")), "old");
+}
+
+TEST_F(TinyDisk, ReadOnlyDiskNamesTheFileAndTheReason) {
+  ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=16k"), 0);
+  EXPECT_EQ(DetailedOf([&] { SaveResultsToFolder(disk.string(), {"x"}, {"y"}); }),
+            "Cannot create file " + On("a-b.txt") + ": Read-only file system");
+}
+
+// The second list fails to be written: the first keeps its old content too, and no temporary is
+// left (the pair is written whole or not at all).
+TEST_F(TinyDisk, SecondListFailingLeavesTheFirstsOldContent) {
+  WriteBytes(On("a-b.txt"), {'o', 'l', 'd'});
+  WriteBytes(On("Koordinate.txt"), {'o', 'l', 'd', ' ', 'K'});
+  WriteBytes(On("spare"), Bytes(4096, 's'));
+  Fill();
+  fs::remove(On("spare"));
+  const std::size_t entries = EntriesOnDisk();
+  // The first list fits in the page that is left; the second cannot.
+  EXPECT_EQ(DetailedOf([&] { SaveResultsToFolder(disk.string(), {"a=90, b=-184"}, {std::string(16384, 'K')}); }),
+            "Cannot write file " + On("Koordinate.txt") + ": No space left on device");
+  EXPECT_EQ(ReadText(On("a-b.txt")), "old");
+  EXPECT_EQ(ReadText(On("Koordinate.txt")), "old K");
+  EXPECT_EQ(EntriesOnDisk(), entries);
+}
+
 TEST_F(TinyDisk, FullDiskFailsTheWriteAndKeepsTheOldFiles) {
   WriteBytes(On("a-b.txt"), {'o', 'l', 'd', '\r', '\n'});
   WriteBytes(On("Koordinate.txt"), {'o', 'l', 'd', ' ', 'K'});
@@ -450,6 +532,75 @@ TEST_F(TinyDisk, ReadOnlyDiskCannotBeCreatedAndKeepsTheOldFile) {
             "Cannot create file " + On("Koordinate.txt"));
   EXPECT_EQ(ReadText(On("a-b.txt")), "old");
   EXPECT_FALSE(fs::exists(On("Koordinate.txt")));
+}
+
+// A tmpfs of a few inodes: once they are taken, no temporary can be created.
+class FewInodes : public TempFolder {
+ protected:
+  void SetUp() override {
+    TempFolder::SetUp();
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    disk = folder / "disk";
+    fs::create_directory(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m,nr_inodes=4") != 0) GTEST_SKIP() << "cannot mount tmpfs";
+    mounted = true;
+  }
+  void TearDown() override {
+    if (mounted) ::umount2(disk.c_str(), MNT_DETACH);
+    TempFolder::TearDown();
+  }
+  fs::path disk;
+  bool mounted = false;
+};
+
+TEST_F(FewInodes, NoInodeLeftNamesTheFileAndTheReason) {
+  WriteBytes((disk / "a-b.txt").string(), {'o', 'l', 'd'});
+  for (int i = 0; i < 8; ++i) WriteBytes((disk / ("f" + std::to_string(i))).string(), {'x'});
+  EXPECT_EQ(DetailedOf([&] { SaveResultsToFolder(disk.string(), {"x"}, {"y"}); }),
+            "Cannot create file " + (disk / "a-b.txt").string() + ": No space left on device");
+  EXPECT_EQ(ReadText((disk / "a-b.txt").string()), "old");
+}
+
+// A target that is a folder fails the pair before either list changes.
+TEST_F(SaveFails, SecondTargetAFolderLeavesTheFirstsOldContent) {
+  WriteBytes(Path("a-b.txt"), {'o', 'l', 'd'});
+  fs::create_directory(folder / "Koordinate.txt");
+  EXPECT_EQ(DetailedOf([&] { SaveResultsToFolder(folder.string(), {"x"}, {"y"}); }),
+            "Cannot create file " + Path("Koordinate.txt") + ": Is a directory");
+  EXPECT_EQ(ReadText(Path("a-b.txt")), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+// Two processes saving into one folder at the same time, 200 rounds: the folder always holds one
+// process's pair, never the first list of one beside the second of the other.
+TEST_F(SaveFails, TwoProcessesSavingAtOnceNeverLeaveAMixedPair) {
+  const std::string out = folder.string();
+  int mixed = 0;
+  for (int round = 0; round < 200; ++round) {
+    pid_t children[2];
+    for (int who = 0; who < 2; ++who) {
+      children[who] = ::fork();
+      ASSERT_GE(children[who], 0);
+      if (children[who] == 0) {
+        const std::string tag = std::to_string(round) + (who == 0 ? "A" : "B");
+        try {
+          SaveResultsToFolder(out, {"a " + tag}, {"K " + tag});
+        } catch (...) {
+          ::_exit(1);
+        }
+        ::_exit(0);
+      }
+    }
+    for (pid_t child : children) {
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string first = ReadText(Path("a-b.txt")), second = ReadText(Path("Koordinate.txt"));
+    if (first.substr(2) != second.substr(2)) ++mixed;
+  }
+  EXPECT_EQ(mixed, 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);  // no temporary left
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Preloaded into razpoznaj by the kill loop (LD_PRELOAD): counts the calls that put a file on
-// disk (write, fsync, fdatasync, rename) and kills the process with SIGKILL on call number
+// disk (write, fsync, fdatasync, rename, renameat2) and kills the process with SIGKILL on call number
 // DALJICE_KILL_AT, before the call happens. So kill point N shows the state after N - 1 calls.
 //
 // DALJICE_WRITE_CHUNK, when set, passes at most that many bytes to each write: the writer then
@@ -66,6 +66,13 @@ int rename(const char* from, const char* to) {
   static const auto real = Next<int (*)(const char*, const char*)>("rename");
   Count();
   return real(from, to);
+}
+
+// The saved lists swap the first target with its temporary (RENAME_EXCHANGE).
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) {
+  static const auto real = Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+  Count();
+  return real(fromFolder, from, toFolder, to, flags);
 }
 
 }  // extern "C"

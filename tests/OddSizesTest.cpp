@@ -95,7 +95,9 @@ TEST_P(OddSizes, RunsOrIsRefusedWithItsMessage) {
 
 const std::vector<std::pair<int, int>> kWideDots{{0, 0}, {1, 0}, {2, 0}, {30000, 0}, {65533, 0}, {65534, 0}};
 const std::vector<std::pair<int, int>> kTallDots{{0, 0}, {0, 1}, {0, 2}, {0, 30000}, {0, 65533}, {0, 65534}};
-constexpr const char* kRefused = "Bitmap image is not valid";
+// The reader's message, and the size and the limit, as the command line prints them.
+#define DALJICE_TOO_LARGE(size) \
+  "Bitmap image is not valid (too large: it declares " size " pixels, over the limit of 268,435,456 pixels (1 GiB held))"
 // The dots make a line of two short runs, neither longer than the minimum length.
 constexpr const char* kNoSegment =
     "6 points gave 1 line but no segment longer than 10 pixels; try a lower --min-length or a larger --search-width";
@@ -111,9 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         Size{"TallestColumnWithDots", 1, 65535, kTallDots, false, false, 0, "a=90, b=0\n", kNoSegment},
         // 30000 x 30000 and 20000 x 20000 would hold 3.6 GB and 1.6 GB; one row more than the
         // largest square within the rule is already too much.
-        Size{"Declared30000Square", 30000, 30000, {}, true, false, 1, "", kRefused},
-        Size{"Declared20000Square", 20000, 20000, {}, true, false, 1, "", kRefused},
-        Size{"DeclaredOneRowOverTheRule", 16384, 16385, {}, true, false, 1, "", kRefused},
+        Size{"Declared30000Square", 30000, 30000, {}, true, false, 1, "", DALJICE_TOO_LARGE("30000 \u00D7 30000")},
+        Size{"Declared20000Square", 20000, 20000, {}, true, false, 1, "", DALJICE_TOO_LARGE("20000 \u00D7 20000")},
+        Size{"DeclaredOneRowOverTheRule", 16384, 16385, {}, true, false, 1, "",
+             DALJICE_TOO_LARGE("16384 \u00D7 16385")},
         Size{"LargestSquareWithinTheRule", 16384, 16384, {}, false, true, 0, "", ""}),
     [](const testing::TestParamInfo<Size>& info) { return std::string(info.param.name); });
 

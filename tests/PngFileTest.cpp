@@ -5,8 +5,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "surface/BmpFile.h"
 #include "surface/Error.h"
 
+#include "AllocationGuard.h"
 #include "FileContents.h"
 #include "TempFolder.h"
 #include "TestPictures.h"
@@ -91,11 +94,11 @@ TEST(Png, VariantsDecodeToTheirColours) {
 
 TEST(Png, HalfTransparentBlackOverWhiteIsMidGrey) {
   const Picture picture = DecodePng(WrittenByLibpng(1, 1, PNG_FORMAT_GA, {0, 128}));
-  // Composited in linear light and encoded back to sRGB: darker than white, lighter than black.
-  EXPECT_GT(RedOf(picture.At(0, 0)), 0);
-  EXPECT_LT(RedOf(picture.At(0, 0)), 255);
-  EXPECT_EQ(RedOf(picture.At(0, 0)), GreenOf(picture.At(0, 0)));
+  // Composited in the samples' own scale: 255 * (255 - 128) / 255 = 127.
+  EXPECT_EQ(picture.At(0, 0), RgbColour(127, 127, 127));
 }
+
+
 
 void Put32BigEndian(Bytes& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
@@ -114,12 +117,73 @@ Bytes HeaderOnly(std::uint32_t width, std::uint32_t height) {
   return file;
 }
 
+// A PNG built chunk by chunk, CRCs right: the header's fields, the scanlines as they inflate (each
+// with its filter byte) compressed at `level`, and chunks to put before the image data.
+struct Chunk {
+  std::string type;
+  Bytes data;
+};
+void PutChunk(Bytes& file, const Chunk& chunk) {
+  Put32BigEndian(file, static_cast<std::uint32_t>(chunk.data.size()));
+  const std::size_t start = file.size();
+  file.insert(file.end(), chunk.type.begin(), chunk.type.end());
+  file.insert(file.end(), chunk.data.begin(), chunk.data.end());
+  Put32BigEndian(file, crc32(0, file.data() + start, static_cast<uInt>(file.size() - start)));
+}
+Bytes Compressed(const Bytes& raw, int level = 9) {
+  uLongf size = compressBound(raw.size());
+  Bytes out(size);
+  compress2(out.data(), &size, raw.data(), raw.size(), level);
+  out.resize(size);
+  return out;
+}
+Bytes Built(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t colourType,
+            const Bytes& scanlines, const std::vector<Chunk>& before = {}) {
+  Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  Put32BigEndian(header, width);
+  Put32BigEndian(header, height);
+  header.insert(header.end(), {depth, colourType, 0, 0, 0});
+  PutChunk(file, {"IHDR", header});
+  for (const Chunk& chunk : before) PutChunk(file, chunk);
+  PutChunk(file, {"IDAT", Compressed(scanlines)});
+  PutChunk(file, {"IEND", {}});
+  return file;
+}
+
+// 16-bit samples are rounded to 8 bits and taken as they stand, without a gamma chunk as with one:
+// a grey of 64 * 257 reads 64, as its 8-bit twin does (libpng's simplified API took such a file as
+// linear light and read 136).
+TEST(Png, SixteenBitGreyReadsItsSampleRoundedWithoutGamma) {
+  const std::vector<std::pair<int, int>> cases = {{64 * 257, 64}, {0xFFFF, 255}, {0, 0}, {128, 0}, {129, 1}, {0x7F80, 127}};
+  for (const auto& [sample, expected] : cases) {
+    SCOPED_TRACE(sample);
+    const Bytes row = {0, static_cast<std::uint8_t>(sample >> 8), static_cast<std::uint8_t>(sample & 0xFF)};
+    const Colour grey = RgbColour(expected, expected, expected);
+    EXPECT_EQ(DecodePng(Built(1, 1, 16, 0, row)).At(0, 0), grey);
+    // A gamma of 1.0 (linear light) or 1/2.2 changes nothing.
+    EXPECT_EQ(DecodePng(Built(1, 1, 16, 0, row, {{"gAMA", {0, 1, 0x86, 0xA0}}})).At(0, 0), grey);
+    EXPECT_EQ(DecodePng(Built(1, 1, 16, 0, row, {{"gAMA", {0, 0, 0xB1, 0x8F}}})).At(0, 0), grey);
+  }
+}
+
+// A transparency key: the one grey that is transparent shows the white page; other greys stay.
+TEST(Png, TransparencyKeyShowsWhite) {
+  const Bytes row = {0, 0, 0, 0x10, 0x00, 0x20, 0x00};  // 16-bit grey: 0, 0x1000, 0x2000
+  const Picture picture = DecodePng(Built(3, 1, 16, 0, row, {{"tRNS", {0x10, 0x00}}}));
+  EXPECT_EQ(picture.At(0, 0), kBlack);
+  EXPECT_EQ(picture.At(1, 0), kWhite);
+  EXPECT_EQ(picture.At(2, 0), RgbColour(32, 32, 32));
+}
+
 TEST(Png, BrokenFilesAreRefusedWithTheirReason) {
   const Bytes good = EncodePng(Sample());
   EXPECT_EQ(MessageOf({}), "PNG image is not valid (no PNG signature)");
   EXPECT_EQ(MessageOf(EncodeBmp(Sample())), "PNG image is not valid (no PNG signature)");
   // 30000 x 30000 would hold 3.6 GB: refused from the header, before any pixel is allocated.
-  EXPECT_EQ(MessageOf(HeaderOnly(30000, 30000)), "PNG image is not valid (picture too large)");
+  EXPECT_EQ(MessageOf(HeaderOnly(30000, 30000)),
+            "PNG image is not valid (too large: it declares 30000 \u00D7 30000 pixels, over the limit of "
+            "268,435,456 pixels (1 GiB held))");
   Bytes badCrc = good;
   badCrc[29] ^= 0xFF;  // inside the IHDR chunk's CRC
   EXPECT_NE(MessageOf(badCrc).find("PNG image is not valid ("), std::string::npos);
@@ -128,6 +192,48 @@ TEST(Png, BrokenFilesAreRefusedWithTheirReason) {
     const std::string message = MessageOf(Bytes(good.begin(), good.begin() + static_cast<long>(length)));
     EXPECT_EQ(message.rfind("PNG image is not valid (", 0), 0u) << "cut at " << length << ": " << message;
   }
+}
+
+// Files whose few bytes declare much: each is refused (or read) at once, within the allocation
+// budget of what the file itself can fill.
+TEST(Png, BombsCostWhatTheFileHolds) {
+  const auto within = [](const Bytes& file) {
+    testing_allocation::AllocationLimit budget(64 * file.size() + (std::size_t{1} << 20));
+    const auto start = std::chrono::steady_clock::now();
+    std::string message;
+    try {
+      DecodePng(file);
+      message = "decoded";
+    } catch (const Error& error) {
+      message = error.what();
+    } catch (const std::bad_alloc&) {
+      message = "allocation over the budget";
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.05) << message;
+    return message;
+  };
+  // 57 bytes declaring 16384 x 16384 pixels (1 GiB held) with no image data.
+  EXPECT_EQ(within(HeaderOnly(16384, 16384)),
+            "PNG image is not valid (it declares 16384 \u00D7 16384 pixels, 805,322,752 bytes of image data, more "
+            "than its 0 compressed bytes can hold)");
+  // A row of image data for a picture of 16384 rows.
+  EXPECT_EQ(within(Built(16384, 16384, 8, 2, Bytes(1 + 3 * 16384, 0))).rfind(
+                "PNG image is not valid (it declares 16384 \u00D7 16384 pixels", 0),
+            0u);
+  // A text chunk whose 32 KiB inflate to 32 MiB: never inflated, never held.
+  const Bytes zeros(std::size_t{32} << 20, 0);
+  Bytes text = {'b', 'o', 'm', 'b', 0, 0};
+  const Bytes packed = Compressed(zeros);
+  text.insert(text.end(), packed.begin(), packed.end());
+  EXPECT_EQ(within(Built(1, 1, 8, 0, {0, 0}, {{"zTXt", text}, {"iTXt", text}})), "decoded");
+  // A text chunk declaring 2^31 - 1 bytes in a file of a few dozen.
+  Bytes huge = HeaderOnly(1, 1);
+  huge.resize(33);
+  Put32BigEndian(huge, 0x7FFFFFFF);
+  huge.insert(huge.end(), {'t', 'E', 'X', 't', 0, 0, 0, 0});
+  EXPECT_EQ(within(huge),
+            "PNG image is not valid (the tEXt chunk at byte 33 declares 2,147,483,647 bytes; the file holds 0 after "
+            "its header)");
 }
 
 class PngFiles : public testing_files::TempFolderTest {};

@@ -8,10 +8,15 @@ target_compile_definitions(cli_test PRIVATE RAZPOZNAJ_PATH="$<TARGET_FILE:razpoz
 add_dependencies(cli_test razpoznaj)
 target_compile_definitions(cli_test PRIVATE RAZPOZNAJ_MANUAL="${CMAKE_BINARY_DIR}/packaging/razpoznaj.1")
 add_dependencies(cli_test manual)
-# PNG files through libpng; zlib only to build a header with a right CRC.
+# PNG files, read through libspng; libpng is the tests' independent writer, zlib builds chunks
+# with right CRCs.
 find_package(PNG REQUIRED)
-daljice_add_test(png_file_test SOURCES PngFileTest.cpp TestPictures.cpp
+daljice_add_test(png_file_test SOURCES PngFileTest.cpp TestPictures.cpp AllocationGuard.cpp
   LIBS daljice_files daljice_recognition PNG::PNG)
+# The PNG suites of tests/data/pngsuite against Qt's decoder (libpng behind QImage).
+if(TARGET Qt6::Gui)
+  daljice_add_test(png_suite_test SOURCES PngSuiteTest.cpp AllocationGuard.cpp LIBS daljice_files Qt6::Gui PNG::PNG)
+endif()
 daljice_add_test(point_mask_test SOURCES PointMaskTest.cpp TestPictures.cpp LIBS daljice_recognition)
 daljice_add_test(tables_test SOURCES TablesTest.cpp LIBS daljice_recognition)
 daljice_add_test(refine_test SOURCES RefineTest.cpp LIBS daljice_drawing)
