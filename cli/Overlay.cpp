@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "cli/PictureFiles.h"
+
 namespace daljice {
 namespace {
 
@@ -60,6 +62,14 @@ Picture DrawOverlay(const Picture& original, const std::vector<OverlayLine>& lin
   for (const OverlayLine& line : lines) DrawInfiniteLine(picture, line);
   for (const Segment& segment : segments) DrawSegment(picture, segment);
   return picture;
+}
+
+std::string OverlayOutput(const OutputContext& context, std::string_view name) {
+  const PictureRun& run = context.run;
+  if (run.drawing) return PictureBytesFor(name, DrawOverlay(run.original, {}, run.drawing->refined));
+  std::vector<OverlayLine> lines;
+  for (const FoundLine& line : run.lines) lines.push_back({line.a, line.b});
+  return PictureBytesFor(name, DrawOverlay(run.original, lines, run.window->segments));
 }
 
 }  // namespace daljice

@@ -2,8 +2,11 @@
 // The picture of a result: the original picture with each averaged line drawn thin in grey where it
 // crosses the picture, and each listed segment drawn over it in green, a colour the recognition
 // never paints. The grey line leaves black pixels alone, so points a line missed stay visible.
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "cli/Outputs.h"
 #include "drawing/Refine.h"
 #include "recognition/RunWindow.h"
 #include "recognition/Tables.h"
@@ -25,5 +28,9 @@ Picture DrawOverlay(const Picture& original, const std::vector<OverlayLine>& lin
 // nearest pixels.
 Picture DrawOverlay(const Picture& original, const std::vector<OverlayLine>& lines,
                     const std::vector<RealSegment>& segments);
+
+// --overlay: DrawOverlay of the run's picture as loaded, as PNG or BMP by the name (as --marked).
+// A drawing run's dozens of lines would hide its strokes: it gets its refined segments only.
+std::string OverlayOutput(const OutputContext& context, std::string_view name);
 
 }  // namespace daljice

@@ -30,6 +30,10 @@ std::string DisplayNameOf(const std::string& picture);
 // extension (.%s)", the BMP and PNG readers' messages; std::bad_alloc when memory runs out.
 Picture LoadNamedPicture(const std::string& picture);
 
+// The bytes of a picture file named `name`: PNG when it ends in ".png" (any case), 24-bit BMP
+// otherwise ("-" included), as WritePictureFile writes them.
+std::string PictureBytesFor(std::string_view name, const Picture& picture);
+
 // `message`, with ": <reason>" added when it is "Cannot open file %s" or "Cannot create file %s"
 // and the reason can still be found by looking at %s now (for instance "No such file or
 // directory", "Is a directory", "Permission denied"); other messages come back unchanged.

@@ -18,3 +18,5 @@ daljice_add_test(drawing_test SOURCES DrawingTest.cpp TestPictures.cpp LIBS dalj
 # The command line's terminal status, built from its source: the program has no library of its own.
 daljice_add_test(run_status_test SOURCES RunStatusTest.cpp ${PROJECT_SOURCE_DIR}/cli/Progress.cpp LIBS Threads::Threads)
 daljice_layer(run_status_test cli PRIVATE)
+# The command line's outputs and their writers, through its library.
+daljice_add_test(outputs_test SOURCES OutputsTest.cpp LIBS daljice_cli)
