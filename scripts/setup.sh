@@ -11,12 +11,14 @@ programs=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev
   libcli11-dev nlohmann-json3-dev libpng-dev
+  python3-dev python3-pybind11 python3-numpy
   fonts-wine fonts-liberation2
 )
 checks=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool
   clang libclang-rt-14-dev
+  python3-pytest python3-ezdxf python3-pil librsvg2-bin
 )
 mode=all
 if [ "${1:-}" = --programs ]; then mode=programs; shift; fi
