@@ -36,12 +36,11 @@ std::string NoResultWarning(const PictureRun& run, OptionSpelling spelling) {
 }  // namespace
 
 std::string OptionText(OptionSpelling spelling, std::string_view option, std::string_view value) {
-  if (spelling == OptionSpelling::CommandLine) {
-    return "--" + std::string(option) + (value.empty() ? "" : " " + std::string(value));
-  }
-  std::string name(option);
-  for (char& c : name) c = c == '-' ? '_' : c;
-  return value.empty() ? name : name + "=" + std::string(value);
+  const bool commandLine = spelling == OptionSpelling::CommandLine;
+  std::string text = commandLine ? "--" : "";
+  for (char c : option) text += commandLine || c != '-' ? c : '_';
+  if (!value.empty()) text.append(commandLine ? " " : "=").append(value);
+  return text;
 }
 
 std::string GroupedDigits(long long value) {
