@@ -37,6 +37,23 @@ std::optional<std::string> MakeTables(std::unique_ptr<WorkingTables>& tables) {
   }
 }
 
+// Prints one picture's outcome; false when it failed or its output could not be written.
+bool Print(const Outcome& outcome, const Job& job, std::ostream& lists, ProgressBar& progress) {
+  progress.Print([&] {
+    lists << outcome.out << std::flush;
+    std::cerr << outcome.err << std::flush;
+  });
+  if (!outcome.standardOutput.empty()) {
+    std::cout.write(outcome.standardOutput.data(), static_cast<std::streamsize>(outcome.standardOutput.size()))
+        << std::flush;
+    if (!std::cout) {
+      std::cerr << "razpoznaj: " << WhoOf(job.picture) << "Stream write error (standard output)\n";
+      return false;
+    }
+  }
+  return !outcome.failed;
+}
+
 }  // namespace
 
 std::vector<Job> JobsOf(const Options& options, std::string& usageError) {
@@ -115,19 +132,7 @@ int RunJobs(const Options& options, const std::vector<Job>& jobs) {
     ready.wait(guard, [&] { return outcomes[i].has_value(); });
     const Outcome outcome = std::move(*outcomes[i]);
     guard.unlock();
-    progress.Print([&] {
-      lists << outcome.out << std::flush;
-      std::cerr << outcome.err << std::flush;
-    });
-    if (!outcome.standardOutput.empty()) {
-      std::cout.write(outcome.standardOutput.data(), static_cast<std::streamsize>(outcome.standardOutput.size()))
-          << std::flush;
-      if (!std::cout) {
-        std::cerr << "razpoznaj: " << WhoOf(jobs[i].picture) << "Stream write error (standard output)\n";
-        anyFailed = true;
-      }
-    }
-    anyFailed = anyFailed || outcome.failed;
+    anyFailed = !Print(outcome, jobs[i], lists, progress) || anyFailed;
   }
   for (std::thread& thread : threads) thread.join();
   progress.Finish();
