@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
@@ -92,6 +93,13 @@ Picture LoadNamedPicture(const std::string& picture) {
   if (picture == kStandardStream) return decode(ReadStandardInput());
   if (ExtensionOf(picture).empty()) return decode(ReadAnyFile(picture));
   return LoadPicture(picture);
+}
+
+std::string PictureBytesFor(std::string_view name, const Picture& picture) {
+  std::string extension = ExtensionOf(name);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::vector<std::uint8_t> bytes = extension == "png" ? EncodePng(picture) : EncodeBmp(picture);
+  return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace daljice

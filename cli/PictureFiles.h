@@ -36,4 +36,8 @@ std::string FailureText(const std::exception& error);
 // extension (.%s)", the BMP and PNG readers' messages; std::bad_alloc when memory runs out.
 Picture LoadNamedPicture(const std::string& picture);
 
+// The bytes of a picture file named `name`: PNG when it ends in ".png" (any case), 24-bit BMP
+// otherwise ("-" included), as WritePictureFile writes them.
+std::string PictureBytesFor(std::string_view name, const Picture& picture);
+
 }  // namespace daljice

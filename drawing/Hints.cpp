@@ -16,6 +16,11 @@ std::string DrawingSuggestion(const HintWords& words) {
 
 std::string SettingName(Setting setting, const HintWords& words) {
   const SettingInfo& info = InfoOf(setting);
+  if (words.keywords) {
+    std::string keyword(info.option);
+    for (char& c : keyword) c = c == '-' ? '_' : c;
+    return keyword;
+  }
   if (!words.fieldLabels) return "--" + std::string(info.option);
   std::string_view label = info.label;
   if (label.ends_with(':')) label.remove_suffix(1);
@@ -46,27 +51,28 @@ std::string NoPointHint(const PointRule& rule, long long points, long long darkP
 
 std::string NoResultHint(RunWindow& window, long long segments, const WorkingTables& tables,
                          const HintWords& words) {
-  const int points = tables.points.Count();
+  return NoResultHint(window, segments, tables.points.Count(), tables.selectedAngles.Count(), tables.lines.Count(), words);
+}
+
+std::string NoResultHint(RunWindow& window, long long segments, long long points, long long selectedAngles,
+                         long long lines, const HintWords& words) {
   if (points < 2 || segments > 0) return {};
   const std::string gave = GroupedDigits(points) + " points gave ";
-  if (tables.selectedAngles.Count() == 0) {
+  if (selectedAngles == 0) {
     return gave + "no line: no inclination holds more than " + window.FieldText(Setting::AngleFactor) +
            "% of the mean pair count per degree; try a lower " + SettingName(Setting::AngleFactor, words);
   }
-  if (tables.lines.Count() == 0) {
+  if (lines == 0) {
     return gave + "no line: no offset of the strongest inclinations holds more than " +
            window.FieldText(Setting::OffsetFactor) + "% of a hundredth of their pairs; try a lower " + SettingName(Setting::OffsetFactor, words);
   }
-  return gave + GroupedDigits(tables.lines.Count()) + (tables.lines.Count() == 1 ? " line" : " lines") +
+  return gave + GroupedDigits(lines) + (lines == 1 ? " line" : " lines") +
          " but no segment longer than " + window.FieldText(Setting::MinLength) +
          " pixels; try a lower " + SettingName(Setting::MinLength, words) + " or a larger " +
          SettingName(Setting::SearchWidth, words);
 }
 
-std::string LittleInkHint(std::span<const Point> points, std::span<const Segment> segments, int searchWidth,
-                          const HintWords& words) {
-  const long long count = static_cast<long long>(points.size());
-  if (count < kLittleInkPoints || segments.empty()) return {};
+long long PointsPassedBy(std::span<const Point> points, std::span<const Segment> segments, int searchWidth) {
   std::vector<RealSegment> listed;
   listed.reserve(segments.size());
   for (const Segment& s : segments) listed.push_back({double(s.startX), double(s.startY), double(s.endX), double(s.endY)});
@@ -76,10 +82,22 @@ std::string LittleInkHint(std::span<const Point> points, std::span<const Segment
     const bool explained = std::any_of(listed.begin(), listed.end(), [&](const RealSegment& s) { return Explains(s, p, width); });
     if (!explained) ++passedBy;
   }
+  return passedBy;
+}
+
+std::string LittleInkHint(long long count, long long passedBy, bool listed, const HintWords& words) {
+  if (count < kLittleInkPoints || !listed) return {};
   if (2 * passedBy <= count) return {};
   const long long percent = passedBy * 100 / count;
   return "the listed segments pass by " + std::to_string(percent) + "% of the " + GroupedDigits(count) +
          " points: for a line drawing try " + std::string(words.drawing);
+}
+
+std::string LittleInkHint(std::span<const Point> points, std::span<const Segment> segments, int searchWidth,
+                          const HintWords& words) {
+  const long long count = static_cast<long long>(points.size());
+  if (count < kLittleInkPoints || segments.empty()) return {};
+  return LittleInkHint(count, PointsPassedBy(points, segments, searchWidth), true, words);
 }
 
 }  // namespace daljice

@@ -21,6 +21,7 @@ struct HintWords {
   std::string_view drawing;  // "--drawing"; "" when the drawing mode is on already
   std::string_view dark;     // "--dark 128"; "" when the front end offers no such option
   bool fieldLabels = false;  // settings named by their fields' labels ("Faktor kot (%)"), not options
+  bool keywords = false;     // settings named as keywords ("angle_factor"), not options
 };
 
 // Why a run found no point although the picture holds dark pixels (`darkPixels`, counted before
@@ -35,6 +36,9 @@ std::string NoPointHint(const PointRule& rule, long long points, long long darkP
 // had fewer than two points. Reads the settings' texts from `window` and the counts from `tables`.
 std::string NoResultHint(RunWindow& window, long long segments, const WorkingTables& tables,
                          const HintWords& words = {});
+// The same from the counts the tables held: points, selected inclinations and lines.
+std::string NoResultHint(RunWindow& window, long long segments, long long points, long long selectedAngles,
+                         long long lines, const HintWords& words = {});
 
 // For a plain run whose listed segments pass by most of its points, as on a drawing of many
 // strokes, thick walls or oblique lines: "the listed segments pass by 73% of the 12,345 points:
@@ -44,6 +48,10 @@ std::string NoResultHint(RunWindow& window, long long segments, const WorkingTab
 inline constexpr long long kLittleInkPoints = 200;
 std::string LittleInkHint(std::span<const Point> points, std::span<const Segment> segments, int searchWidth,
                           const HintWords& words);
+// The same from the counts: `points`, of which `passedBy` (PointsPassedBy) no segment explains.
+std::string LittleInkHint(long long points, long long passedBy, bool listed, const HintWords& words);
+// How many of the points no segment explains (Explains, within the search width).
+long long PointsPassedBy(std::span<const Point> points, std::span<const Segment> segments, int searchWidth);
 
 // Digits in groups of three: 28545 gives "28,545".
 std::string GroupedDigits(long long value);

@@ -14,12 +14,14 @@ if [ "${1:-}" = --keep ]; then keep=yes; shift; fi
 
 # Only what the package holds is built: the install step would otherwise build every test and
 # benchmark first.
+# The package installs under /usr, where the Python module goes to lib/python3/dist-packages.
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DDALJICE_REQUIRE_TESTS=OFF \
-  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "$@" > /dev/null
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_INSTALL_PREFIX=/usr "$@" > /dev/null
 targets=(razpoznaj manual)
 # The target list is read whole first: grep -q would close the pipe early and fail it.
 available=$(cmake --build build-release --target help)
 if grep -qw Project1 <<< "$available"; then targets+=(Project1); fi
+if grep -qw _daljice <<< "$available"; then targets+=(_daljice); fi
 log=build-release/build.log
 if ! cmake --build build-release -j"$(nproc)" --target "${targets[@]}" > "$log" 2>&1; then
   cat "$log"; exit 1
@@ -65,7 +67,16 @@ for f in /usr/bin/Project1 /usr/share/applications/daljice.desktop \
          /usr/share/doc/daljice/changelog.gz; do
   [ -e "$f" ] || { echo "package: $f is missing"; exit 1; }
 done
-for f in /usr/bin/razpoznaj /usr/bin/Project1; do
+module=/usr/lib/python3/dist-packages/daljice
+if [[ " ${targets[*]} " == *" _daljice "* ]]; then
+  got=$(cd / && /usr/bin/python3 -c 'import daljice, numpy as np
+p = np.full((300, 400), 255, np.uint8); p[30:259, 184] = 0
+print(daljice.detect(p).segments.tolist())')
+  if [ "$got" != "[[184.0, 30.0, 184.0, 257.0]]" ]; then echo "package: the installed module gave: $got"; exit 1; fi
+  echo "package: the Python module in $module imports and detects"
+fi
+for f in /usr/bin/razpoznaj /usr/bin/Project1 $module/_daljice*.so; do
+  [ -e "$f" ] || continue
   if readelf -S "$f" | grep -qE '\.symtab|\.debug_'; then echo "package: $f is not stripped"; exit 1; fi
   echo "package: $f $(du -k "$f" | cut -f1) KiB, stripped"
 done

@@ -15,6 +15,7 @@ programs=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev
   libcli11-dev nlohmann-json3-dev libspng-dev
+  python3-dev python3-pybind11 python3-numpy
   fonts-wine fonts-liberation2
 )
 checks=(
@@ -22,6 +23,7 @@ checks=(
   xvfb xauth openbox xdotool
   clang libclang-rt-14-dev
   lintian
+  python3-pytest python3-ezdxf python3-pil librsvg2-bin
 )
 bench=(libbenchmark-dev python3-opencv)
 mode=all

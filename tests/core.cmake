@@ -24,3 +24,20 @@ daljice_add_test(drawing_test SOURCES DrawingTest.cpp TestPictures.cpp LIBS dalj
 # The command line's terminal status, built from its source: the program has no library of its own.
 daljice_add_test(run_status_test SOURCES RunStatusTest.cpp ${PROJECT_SOURCE_DIR}/cli/Progress.cpp LIBS Threads::Threads)
 daljice_layer(run_status_test cli PRIVATE)
+# The command line's outputs and their writers, through its library.
+daljice_add_test(outputs_test SOURCES OutputsTest.cpp LIBS daljice_cli)
+# The vector outputs read back by real readers: ezdxf reads the DXF, rsvg-convert renders the SVG
+# (pytest, with Pillow to read the rendering). Debian's python3 carries them (scripts/setup.sh).
+if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+  set(Python3_EXECUTABLE /usr/bin/python3)
+endif()
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME readers.vector_outputs
+    COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider ${CMAKE_CURRENT_SOURCE_DIR}/readers)
+  set_tests_properties(readers.vector_outputs PROPERTIES
+    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;RAZPOZNAJ=$<TARGET_FILE:razpoznaj>;DALJICE_BENCH_PICTURES=${PROJECT_SOURCE_DIR}/bench/pictures"
+    TIMEOUT 600)
+elseif(DALJICE_REQUIRE_TESTS)
+  message(FATAL_ERROR "python3 is needed for the tests of the vector outputs (scripts/setup.sh installs it)")
+endif()

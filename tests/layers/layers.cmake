@@ -27,3 +27,6 @@ daljice_layer_probe(recognition_cannot_include_app daljice_recognition Recogniti
 daljice_layer_probe(recognition_cannot_include_drawing daljice_recognition RecognitionIncludesDrawing.cpp)
 daljice_layer_probe(files_cannot_include_recognition daljice_files FilesIncludesRecognition.cpp)
 daljice_layer_probe(files_cannot_include_cli daljice_files FilesIncludesCli.cpp)
+if(TARGET daljice_python_layer)
+  daljice_layer_probe(python_cannot_include_cli daljice_python_layer PythonIncludesCli.cpp)
+endif()

@@ -1,0 +1,140 @@
+// One picture of razpoznaj: loaded, run (RunPicture), reported and written.
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <system_error>
+
+#include "cli/Jobs.h"
+#include "cli/PictureFiles.h"
+#include "cli/Progress.h"
+#include "cli/Report.h"
+#include "drawing/RunWarnings.h"
+#include "files/FileActions.h"
+#include "surface/Error.h"
+
+namespace daljice {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs `step`; the message of what it threw, if anything. Running out of memory fails one
+// picture, not the program: the memory is free again once the step has unwound.
+std::optional<std::string> FailureOf(const std::function<void()>& step) {
+  try {
+    step();
+    return std::nullopt;
+  } catch (const Error& error) {
+    return error.Detailed();
+  } catch (const std::bad_alloc&) {
+    return "Out of memory";
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
+void CreateFolder(const std::string& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) throw Error("Cannot create folder " + folder + ": " + error.message());
+}
+
+// Each asked-for output of the outputs table, then the saved lists.
+void WriteOutputs(const Options& options, const Job& job, const PictureRun& run, Outcome& outcome) {
+  if (job.pictureFolders) {
+    for (const std::string& file : job.outputs) {
+      if (!file.empty()) CreateFolder(fs::path(file).parent_path().string());
+    }
+  }
+  const OutputContext context{run, options.outputOptions};
+  for (std::size_t row = 0; row < kOutputs.size(); ++row) {
+    const std::string& file = job.outputs[row];
+    if (file.empty()) continue;
+    const std::string bytes = kOutputs[row].write(context, file);
+    if (file == kStandardStream) {
+      outcome.standardOutput = bytes;
+    } else {
+      WriteFileAtomically(file, bytes);
+    }
+  }
+  // Results of a run that stopped half-way are not saved: they would pass for complete ones.
+  if (!job.saveFolder.empty() && !run.error) {
+    CreateFolder(job.saveFolder);
+    SaveResultsToFolder(job.saveFolder, run.window->memo1, run.window->memo2);
+  }
+}
+
+bool ReadsOriginal(const Job& job) {
+  for (std::size_t row = 0; row < kOutputs.size(); ++row) {
+    if (!job.outputs[row].empty() && kOutputs[row].readsOriginal) return true;
+  }
+  return false;
+}
+
+// The lists, or the JSON object, of a run; `outputError` is an output's failure after the run.
+std::string ResultText(const Options& options, const Job& job, bool batch, const PictureRun& run,
+                       const std::vector<std::string>& warnings, const std::optional<std::string>& outputError) {
+  if (options.json) {
+    nlohmann::json result = ResultJson(job.picture, run, options.request.preset);
+    // A run's own error comes first; an output that failed after a good run is the error.
+    if (run.error) {
+      result["error"] = *run.error;
+    } else if (outputError) {
+      result["error"] = *outputError;
+    }
+    if (!warnings.empty()) result["warnings"] = warnings;
+    return result.dump() + "\n";
+  }
+  std::string out;
+  if (batch) out += EscapeControlCharacters(*job.picture) + ":\n";
+  for (const std::string& line : run.window->memo1) out += line + "\n";
+  for (const std::string& line : run.window->memo2) out += line + "\n";
+  return out;
+}
+
+}  // namespace
+
+Outcome Recognise(const Options& options, const Job& job, bool batch, WorkingTables& tables) {
+  Outcome outcome;
+  const auto fail = [&](const std::string& message) {
+    outcome.err += FailureLine(job.picture, message);
+    outcome.failed = true;
+  };
+
+  // A failure before the run (the picture cannot be loaded, or held) gives no lists.
+  const auto failBeforeRun = [&](const std::string& message) {
+    fail(message);
+    if (options.json) {
+      outcome.out = ErrorJson(job.picture, message);
+    } else if (batch) {
+      outcome.out = EscapeControlCharacters(*job.picture) + ":\n";
+    }
+    return outcome;
+  };
+  Picture picture;
+  if (const auto error = FailureOf([&] { picture = job.picture ? LoadNamedPicture(*job.picture) : DefaultPicture(); })) {
+    return failBeforeRun(*error);
+  }
+
+  // A single picture's long run shows its progress; a batch has its bar instead.
+  RunStatus status(!batch && ::isatty(STDERR_FILENO));
+  std::optional<PictureRun> run;
+  if (const auto error = FailureOf([&] {
+        run = RunPicture(std::move(picture), options.request, tables, ReadsOriginal(job),
+                         [&](const MemoryWindow& window) { status.Update(window.caption, window.label1, window.label2); });
+      })) {
+    return failBeforeRun(*error);
+  }
+  status.Finish();
+  if (run->error) fail(*run->error);
+  if (options.timings) outcome.err += TimingsText(WhoOf(job.picture), run->timings);
+  const std::vector<std::string> warnings = RunWarnings(*run, OptionSpelling::CommandLine);
+  for (const std::string& warning : warnings) outcome.err += "razpoznaj: " + WhoOf(job.picture) + warning + "\n";
+  const std::optional<std::string> outputError = FailureOf([&] { WriteOutputs(options, job, *run, outcome); });
+  if (outputError) fail(*outputError);
+  outcome.out = ResultText(options, job, batch, *run, warnings, outputError);
+  return outcome;
+}
+
+}  // namespace daljice

@@ -1,0 +1,103 @@
+#include "cli/Report.h"
+
+#include <cstdio>
+
+#include "cli/PictureFiles.h"
+#include "drawing/SegmentLines.h"
+#include "surface/Error.h"
+
+namespace daljice {
+namespace {
+
+// Under --drawing real coordinates are given to 0.01 px, which is finer than any fit is good for.
+nlohmann::json PointJson(double x, double y, bool hundredths) {
+  if (hundredths) return nlohmann::json::array({Hundredths(x), Hundredths(y)});
+  return nlohmann::json::array({x, y});
+}
+
+nlohmann::json RealSegmentJson(const RealSegment& s, bool hundredths) {
+  return {{"start", PointJson(s.x0, s.y0, hundredths)}, {"end", PointJson(s.x1, s.y1, hundredths)}};
+}
+
+// The lists of a drawing run in place of the last pass's: every pass's lines and segments, each
+// with its pass; the segments with their ends on the line; the refined segments. Under --drawing
+// "segments" holds the refined ones (what a consumer of drawings wants) and "listed_segments" the
+// listed ones.
+void AddDrawingJson(nlohmann::json& result, const DrawingResult& drawing, bool preset) {
+  nlohmann::json lines = nlohmann::json::array();
+  for (const DrawnLine& line : drawing.lines) {
+    lines.push_back({{"a", line.a}, {"b", line.b}, {"votes", line.votes}, {"pass", line.pass}});
+  }
+  nlohmann::json segments = nlohmann::json::array();
+  for (const DrawnSegment& s : drawing.segments) {
+    segments.push_back({{"start", {s.raw.startX, s.raw.startY}},
+                        {"end", {s.raw.endX, s.raw.endY}},
+                        {"line", s.raw.line - 1},
+                        {"pass", s.pass},
+                        {"on_line", RealSegmentJson(s.onLine, preset)}});
+  }
+  nlohmann::json refined = nlohmann::json::array();
+  for (const RealSegment& s : drawing.refined) refined.push_back(RealSegmentJson(s, preset));
+  result["points"] = drawing.points;
+  result["pairs"] = drawing.pairs;
+  result["passes"] = drawing.passes;
+  result["lines"] = lines;
+  if (preset) {
+    result["segments"] = refined;
+    result["listed_segments"] = segments;
+  } else {
+    result["segments"] = segments;
+    result["refined"] = refined;
+  }
+}
+
+}  // namespace
+
+std::string WhoOf(const std::optional<std::string>& picture) { return picture ? DisplayNameOf(*picture) + ": " : ""; }
+
+std::string FailureLine(const std::optional<std::string>& picture, const std::string& message) {
+  const bool named = picture && message.rfind("Cannot open file " + *picture, 0) == 0;
+  // Control characters (of a name in the message too) are written escaped.
+  return "razpoznaj: " + (named ? "" : WhoOf(picture)) + EscapeControlCharacters(message) + "\n";
+}
+
+std::string ErrorJson(const std::optional<std::string>& picture, const std::string& message) {
+  nlohmann::json result = {{"error", message}};
+  if (picture) result["file"] = *picture;
+  return result.dump() + "\n";
+}
+
+nlohmann::json ResultJson(const std::optional<std::string>& picture, const PictureRun& run, bool preset) {
+  const MemoryWindow& window = *run.window;
+  nlohmann::json lines = nlohmann::json::array();
+  for (const FoundLine& line : run.lines) lines.push_back({{"a", line.a}, {"b", line.b}, {"votes", line.votes}});
+  nlohmann::json segments = nlohmann::json::array();
+  for (const Segment& s : window.segments) {
+    // JSON arrays count from 0, the line list from 1.
+    segments.push_back({{"start", {s.startX, s.startY}}, {"end", {s.endX, s.endY}}, {"line", s.line - 1}});
+  }
+  nlohmann::json result = {
+      {"width", window.picture.Width()}, {"height", window.picture.Height()},
+      {"points", run.points},            {"pairs", run.pairs},
+      {"caption", window.caption},       {"label1", window.label1},
+      {"label2", window.label2},         {"memo1", window.memo1},
+      {"memo2", window.memo2},           {"lines", lines},
+      {"segments", segments},
+  };
+  if (picture) result["file"] = *picture;
+  if (run.drawing) AddDrawingJson(result, *run.drawing, preset);
+  return result;
+}
+
+std::string TimingsText(const std::string& who, const StageTimings& t) {
+  char text[256];
+  const auto ms = [](double seconds) { return seconds * 1e3; };
+  std::snprintf(text, sizeof text,
+                "razpoznaj: %stimings: scan %.2f ms, pairs %.2f ms, frequency %.2f ms, grouping %.2f ms, "
+                "tracing %.2f ms, total %.2f ms\n",
+                who.c_str(), ms(t.scan), ms(t.pairs), ms(t.frequency), ms(t.grouping), ms(t.tracing),
+                ms(t.scan + t.pairs + t.frequency + t.grouping + t.tracing));
+  return text;
+}
+
+}  // namespace daljice

@@ -1,0 +1,31 @@
+#include "drawing/RunWarnings.h"
+
+#include "drawing/Hints.h"
+
+namespace daljice {
+
+std::string OptionText(OptionSpelling spelling, std::string_view option, std::string_view value) {
+  const bool commandLine = spelling == OptionSpelling::CommandLine;
+  std::string text = commandLine ? "--" : "";
+  for (char c : option) text += commandLine || c != '-' ? c : '_';
+  if (!value.empty()) text.append(commandLine ? " " : "=").append(value);
+  return text;
+}
+
+std::vector<std::string> RunWarnings(const PictureRun& run, OptionSpelling spelling) {
+  std::vector<std::string> warnings;
+  if (run.error) return warnings;
+  const bool commandLine = spelling == OptionSpelling::CommandLine;
+  const std::string drawing = run.drawing ? "" : commandLine ? "--drawing" : "drawing=True";
+  const std::string dark = OptionText(spelling, "dark", std::to_string(kHintDarkness));
+  const HintWords words{drawing, dark, false, !commandLine};
+  const long long points = run.drawing ? run.drawing->points : run.points;
+  const auto segments = static_cast<long long>(run.window->segments.size());
+  warnings.push_back(NoPointHint(run.rule, points, run.darkPixels, words));
+  warnings.push_back(NoResultHint(*run.window, segments, run.points, run.selectedAngles, run.lineCount, words));
+  if (!run.drawing) warnings.push_back(LittleInkHint(run.points, run.pointsPassedBy, segments > 0, words));
+  std::erase(warnings, std::string());
+  return warnings;
+}
+
+}  // namespace daljice

@@ -1,0 +1,195 @@
+// daljice._daljice: the compiled kernel behind daljice.detect (daljice/__init__.py), which checks
+// its arguments and hands over the picture and the options resolved into plain values. The run is
+// the command line's (RunPicture, ApplyDrawingPreset, RunWarnings), so the module and
+// `razpoznaj --json` give the same segments.
+//
+// The picture is copied into the run's own 24-bit form while the interpreter lock is held; the
+// run itself releases the lock. Each Python thread keeps its own working tables, allocated on its
+// first call: they are large, and allocating them anew would cost more than a small picture's
+// run.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drawing/PictureRun.h"
+#include "drawing/RunWarnings.h"
+#include "files/FileActions.h"
+#include "surface/Error.h"
+
+namespace py = pybind11;
+
+namespace {
+
+using daljice::Picture;
+
+// As the PNG reader: a held picture may take 1 GiB.
+constexpr std::uint64_t kMaxHeldBytes = std::uint64_t{1} << 30;
+
+// Pixels of a C-contiguous H x W (grey), H x W x 3 or H x W x 4 uint8 array; `bgr` reads the
+// channels in OpenCV's order. Alpha is composited over white, as the PNG reader shows
+// transparency, with the rounding of (c * a + 255 * (255 - a)) / 255 to the nearest.
+Picture PictureOfArray(const py::array_t<std::uint8_t, py::array::c_style>& array, bool bgr) {
+  const std::uint64_t height = static_cast<std::uint64_t>(array.shape(0));
+  const std::uint64_t width = static_cast<std::uint64_t>(array.shape(1));
+  const std::uint64_t channels = array.ndim() == 3 ? static_cast<std::uint64_t>(array.shape(2)) : 1;
+  if (width * height * sizeof(daljice::Colour) > kMaxHeldBytes || width > INT32_MAX || height > INT32_MAX) {
+    throw daljice::Error("image: the picture is too large (more than 1 GiB when held)");
+  }
+  Picture picture(static_cast<int>(width), static_cast<int>(height));
+  const std::uint8_t* in = array.data();
+  const auto over = [](unsigned c, unsigned a) { return static_cast<std::uint8_t>((c * a + 255 * (255 - a) + 127) / 255); };
+  for (int y = 0; y < picture.Height(); ++y) {
+    daljice::Colour* out = picture.Row(y);
+    for (int x = 0; x < picture.Width(); ++x, in += channels) {
+      if (channels == 1) {
+        out[x] = daljice::RgbColour(in[0], in[0], in[0]);
+        continue;
+      }
+      std::uint8_t r = in[bgr ? 2 : 0], g = in[1], b = in[bgr ? 0 : 2];
+      if (channels == 4) {
+        r = over(r, in[3]);
+        g = over(g, in[3]);
+        b = over(b, in[3]);
+      }
+      out[x] = daljice::RgbColour(r, g, b);
+    }
+  }
+  return picture;
+}
+
+// The options as daljice.detect resolved their types and ranges.
+daljice::RunRequest RequestOf(const py::dict& options) {
+  daljice::RunRequest request;
+  const py::list settings = options["settings"];
+  for (std::size_t i = 0; i < request.settings.size(); ++i) request.settings[i] = settings[i].cast<std::string>();
+  const py::object dark = options["dark"];
+  if (py::isinstance<py::str>(dark)) {
+    request.darkAuto = true;
+  } else if (!dark.is_none()) {
+    request.points.darkness = dark.cast<int>();
+  }
+  request.points.thin = options["thin"].cast<bool>();
+  const py::object passes = options["passes"], pairDistance = options["pair_distance"];
+  if (!passes.is_none()) request.passes = passes.cast<int>();
+  if (!pairDistance.is_none()) request.pairDistance = pairDistance.cast<int>();
+  request.refine = options["refine"].cast<bool>();
+  request.exact = options["exact"].cast<bool>();
+  if (options["drawing"].cast<bool>()) {
+    daljice::ApplyDrawingPreset(request, {.dark = !dark.is_none(), .passes = !passes.is_none(),
+                                          .pairDistance = !pairDistance.is_none()});
+  }
+  return request;
+}
+
+py::array_t<double> SegmentArray(const std::vector<daljice::RealSegment>& segments) {
+  py::array_t<double> array({static_cast<py::ssize_t>(segments.size()), py::ssize_t{4}});
+  auto out = array.mutable_unchecked<2>();
+  for (py::ssize_t i = 0; i < static_cast<py::ssize_t>(segments.size()); ++i) {
+    const daljice::RealSegment& s = segments[static_cast<std::size_t>(i)];
+    out(i, 0) = s.x0;
+    out(i, 1) = s.y0;
+    out(i, 2) = s.x1;
+    out(i, 3) = s.y1;
+  }
+  return array;
+}
+
+py::dict ResultOf(const daljice::PictureRun& run, bool preset) {
+  py::dict result;
+  result["segments"] = SegmentArray(run.Segments(preset));
+  result["listed_segments"] = SegmentArray(run.Segments(false));
+  if (run.drawing) {
+    result["refined"] = SegmentArray(run.drawing->refined);
+  } else {
+    result["refined"] = py::none();
+  }
+  std::vector<double> lines;
+  std::vector<long long> votes;
+  const auto add = [&](double a, double b, long long v) {
+    lines.insert(lines.end(), {a, b});
+    votes.push_back(v);
+  };
+  if (run.drawing) {
+    for (const daljice::DrawnLine& line : run.drawing->lines) add(line.a, line.b, line.votes);
+  } else {
+    for (const daljice::FoundLine& line : run.lines) add(line.a, line.b, line.votes);
+  }
+  py::array_t<double> lineArray({static_cast<py::ssize_t>(votes.size()), py::ssize_t{2}});
+  std::copy(lines.begin(), lines.end(), lineArray.mutable_data());
+  result["lines"] = lineArray;
+  result["votes"] = py::array_t<long long>(static_cast<py::ssize_t>(votes.size()), votes.data());
+  result["points"] = run.drawing ? run.drawing->points : run.points;
+  result["pairs"] = run.drawing ? run.drawing->pairs : run.pairs;
+  result["passes"] = run.drawing ? run.drawing->passes : 1;
+  result["width"] = run.window->picture.Width();
+  result["height"] = run.window->picture.Height();
+  result["warnings"] = daljice::RunWarnings(run, daljice::OptionSpelling::Python);
+  result["seconds"] = run.timings.scan + run.timings.pairs + run.timings.frequency + run.timings.grouping +
+                      run.timings.tracing;
+  return result;
+}
+
+daljice::WorkingTables& ThreadTables() {
+  thread_local std::unique_ptr<daljice::WorkingTables> tables;
+  if (!tables) tables = std::make_unique<daljice::WorkingTables>();
+  return *tables;
+}
+
+py::dict Run(Picture picture, const py::dict& options) {
+  const daljice::RunRequest request = RequestOf(options);
+  std::optional<daljice::PictureRun> run;
+  {
+    py::gil_scoped_release unlocked;
+    run = daljice::RunPicture(std::move(picture), request, ThreadTables(), false);
+  }
+  if (run->outOfMemory) throw std::bad_alloc();
+  if (run->error) throw daljice::Error(*run->error);
+  return ResultOf(*run, request.preset);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_daljice, module) {
+  module.doc() = "The compiled kernel of daljice; call daljice.detect instead.";
+  // daljice::Error carries the user's message; the module's callers see it as a ValueError.
+  py::register_exception_translator([](std::exception_ptr error) {
+    try {
+      if (error) std::rethrow_exception(error);
+    } catch (const daljice::Error& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
+    }
+  });
+  module.def(
+      "detect_array",
+      [](const py::array_t<std::uint8_t, py::array::c_style>& array, bool bgr, const py::dict& options) {
+        return Run(PictureOfArray(array, bgr), options);
+      },
+      py::arg("array").noconvert(), py::arg("bgr"), py::arg("options"));
+  module.def(
+      "detect_file",
+      [](const std::string& name, const py::dict& options) {
+        Picture picture;
+        {
+          py::gil_scoped_release unlocked;
+          picture = daljice::LoadPicture(name);
+        }
+        return Run(std::move(picture), options);
+      },
+      py::arg("name"), py::arg("options"));
+  module.attr("setting_defaults") = [] {
+    py::dict defaults;
+    for (const auto& info : daljice::kSettings) {
+      std::string name(info.option);
+      for (char& c : name) c = c == '-' ? '_' : c;
+      defaults[py::str(name)] = std::string(info.defaultText);
+    }
+    return defaults;
+  }();
+}

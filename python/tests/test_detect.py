@@ -1,0 +1,121 @@
+"""daljice.detect as a user calls it: on arrays and file names, against razpoznaj --json."""
+import doctest
+import threading
+
+import numpy as np
+import pytest
+
+import daljice
+from conftest import PICTURES, assert_same_segments, razpoznaj, read_bmp24
+
+
+def test_the_worked_examples_run_as_written():
+    failures, tried = doctest.testmod(daljice, optionflags=doctest.NORMALIZE_WHITESPACE)
+    assert tried > 0 and failures == 0
+
+
+@pytest.mark.parametrize("drawing", [False, True], ids=["plain", "drawing"])
+def test_same_segments_as_the_command_line(pictures, drawing):
+    for picture in pictures:
+        expected = razpoznaj(*(["--drawing"] if drawing else []), picture)
+        pixels = read_bmp24(picture)
+        for image, how in ((pixels, "RGB array"), (pixels[:, :, ::-1], "BGR view"), (str(picture), "file name")):
+            found = daljice.detect(image, drawing=drawing, bgr=how == "BGR view")
+            assert_same_segments(found.segments, expected, err_msg=f"{picture.name}, {how}")
+            assert (found.points, found.pairs) == (expected["points"], expected["pairs"])
+            assert len(found.lines) == len(expected["lines"])
+
+
+def test_settings_and_drawing_options_take_the_command_line_names():
+    plan = PICTURES / "e_floorplan.bmp"
+    expected = razpoznaj("--drawing", "--passes", "2", "--min-length", "12", plan)
+    found = daljice.detect(read_bmp24(plan), drawing=True, passes=2, min_length=12)
+    assert_same_segments(found.segments, expected)
+    assert found.passes == expected["passes"] == 2
+    expected = razpoznaj("--dark", "auto", "--thin", "--refine", "--angle-factor", "80", plan)
+    found = daljice.detect(str(plan), dark="auto", thin=True, refine=True, angle_factor=80)
+    assert_same_segments(found.segments, expected)
+    assert len(found.refined) == len(expected["refined"])
+
+
+def test_grey_and_transparent_pixels():
+    grey = np.full((60, 90), 255, np.uint8)
+    grey[20, 10:80] = 0
+    found = daljice.detect(grey, min_length=20)
+    np.testing.assert_array_equal(found.segments, [[10, 20, 78, 20]])
+    rgba = np.zeros((60, 90, 4), np.uint8)  # black, but wholly transparent: white paper
+    rgba[20, 10:80, 3] = 255
+    np.testing.assert_array_equal(daljice.detect(rgba, min_length=20).segments, found.segments)
+
+
+def test_a_run_that_finds_nothing_says_which_keyword_to_change():
+    faint = np.full((60, 90), 255, np.uint8)
+    faint[20, 10:80] = 90
+    found = daljice.detect(faint)
+    assert found.segments.shape == (0, 4)
+    assert found.warnings == ["no pixel is exactly black; 70 pixels are darker than 128: for a drawing try drawing=True (or dark=128)"]
+    assert daljice.detect(faint, dark=128, min_length=20).warnings == []
+
+
+BAD_IMAGES = [
+    (np.zeros((5, 5), np.float64), "image: expected uint8 pixels, got float64"),
+    (np.zeros(5, np.uint8), "image: expected an H x W, H x W x 3 or H x W x 4 array, got shape (5,)"),
+    (np.zeros((4, 4, 2), np.uint8), "image: expected an H x W, H x W x 3 or H x W x 4 array, got shape (4, 4, 2)"),
+    (np.zeros((0, 5), np.uint8), "image: the picture is empty (shape (0, 5))"),
+    ([[0, 255]], "image: expected a numpy array or a file name, got list"),
+    ("missing.bmp", "Cannot open file missing.bmp"),
+    ("plan.jpg", "Unknown picture file extension (.jpg)"),
+]
+
+
+@pytest.mark.parametrize("image, message", BAD_IMAGES, ids=[m for _, m in BAD_IMAGES])
+def test_bad_images_raise_value_errors_with_the_reason(image, message):
+    with pytest.raises(ValueError) as raised:
+        daljice.detect(image)
+    assert str(raised.value) == message
+
+
+BAD_OPTIONS = [
+    (dict(angle_factor=2**40), "angle_factor: must be a whole number within -2147483648..2147483647"),
+    (dict(search_width=2.5), "search_width: must be a whole number"),
+    (dict(passes=0), "passes: must be a whole number of at least 1"),
+    (dict(pair_distance=-1), "pair_distance: must be a whole number of at least 0"),
+    (dict(dark=256), "dark: must be a whole number from 0 to 255, or auto"),
+    (dict(dark="dark"), "dark: must be a whole number from 0 to 255, or auto"),
+]
+
+
+@pytest.mark.parametrize("options, message", BAD_OPTIONS, ids=[m for _, m in BAD_OPTIONS])
+def test_bad_options_raise_value_errors_in_the_command_lines_words(options, message):
+    with pytest.raises(ValueError) as raised:
+        daljice.detect(np.full((5, 5), 255, np.uint8), **options)
+    assert str(raised.value) == message
+
+
+def test_an_unknown_keyword_is_a_type_error():
+    with pytest.raises(TypeError, match="'angle'"):
+        daljice.detect(np.full((5, 5), 255, np.uint8), angle=3)
+
+
+def test_a_view_is_read_as_its_copy():
+    pixels = read_bmp24(PICTURES / "b_cross.bmp")
+    view = pixels[10:190:1, ::-1]  # a crop, mirrored: not contiguous
+    assert not view.flags.c_contiguous
+    np.testing.assert_array_equal(daljice.detect(view).segments, daljice.detect(view.copy()).segments)
+
+
+def test_threads_run_at_once_with_their_own_tables():
+    pixels = read_bmp24(PICTURES / "c_eight.bmp")
+    expected = daljice.detect(pixels).segments
+    results = [None] * 4
+
+    def run(i):
+        results[i] = daljice.detect(pixels).segments
+
+    threads = [threading.Thread(target=run, args=(i,)) for i in range(len(results))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    for found in results:
+        np.testing.assert_array_equal(found, expected)

@@ -1,0 +1,139 @@
+// The command line's outputs table and its writers, on runs and drawings built in memory. The
+// vector files are read back by real readers (ezdxf, rsvg-convert) in tests/readers.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/DxfOutput.h"
+#include "cli/Jobs.h"
+#include "cli/Outputs.h"
+#include "cli/SvgOutput.h"
+#include "cli/VectorDrawing.h"
+#include "files/PngFile.h"
+#include "surface/BmpFile.h"
+
+namespace daljice {
+namespace {
+
+const OutputFormat& FormatNamed(std::string_view option) {
+  for (const OutputFormat& format : kOutputs) {
+    if (format.option == option) return format;
+  }
+  throw std::logic_error("no such output");
+}
+
+TEST(Outputs, NamesAreCheckedAgainstTheFormatsExtensions) {
+  struct Case {
+    std::string_view option, name;
+    bool accepted;
+  } cases[] = {
+      {"marked", "out.bmp", true},  {"marked", "out.PNG", true},   {"marked", "out", true},
+      {"marked", "out.svg", false}, {"overlay", "a.b/out", true},  {"svg", "plan.svg", true},
+      {"svg", "plan.SVG", true},    {"svg", "plan.png", false},    {"dxf", "plan.dxf", true},
+      {"dxf", "plan.svg", false},   {"dxf", "-", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AcceptsName(FormatNamed(c.option), c.name), c.accepted) << c.option << " " << c.name;
+  EXPECT_EQ(RefusedNameMessage(FormatNamed("marked"), "out.jpg"),
+            "--marked out.jpg: only BMP and PNG pictures can be written (name the file .bmp or .png)");
+  EXPECT_EQ(RefusedNameMessage(FormatNamed("dxf"), "plan.svg"),
+            "--dxf plan.svg: only DXF drawings can be written (name the file .dxf)");
+}
+
+TEST(Outputs, BatchNamesTakeEachFormatsExtension) {
+  Options options;
+  options.pictures = {"in/a.png", "b.bmp"};
+  options.outputs = {"marked", "", "svgs", "dxfs"};
+  std::string usageError;
+  const std::vector<Job> jobs = JobsOf(options, usageError);
+  ASSERT_EQ(usageError, "");
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[0].outputs, (OutputFiles{"marked/a.bmp", "", "svgs/a.svg", "dxfs/a.dxf"}));
+  EXPECT_EQ(jobs[1].outputs, (OutputFiles{"marked/b.bmp", "", "svgs/b.svg", "dxfs/b.dxf"}));
+}
+
+TEST(Outputs, LinesAreClippedToThePixelCentres) {
+  struct Case {
+    double a, b;
+    std::vector<RealSegment> clipped;
+  } cases[] = {
+      {90, -184, {{184, 299, 184, 0}}},  // vertical, upwards on screen
+      {0, 10, {{0, 10, 399, 10}}},       // horizontal
+      {45, 10, {{0, 10, 10, 0}}},        // leaves through row 0
+      {0, 300, {}},                      // below the last row
+      {90, -400, {}},                    // right of the last column
+  };
+  for (const Case& c : cases) {
+    const std::vector<RealSegment> got = ClippedLine(c.a, c.b, 400, 300);
+    ASSERT_EQ(got.size(), c.clipped.size()) << c.a << " " << c.b;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].x0, c.clipped[i].x0, 1e-9);
+      EXPECT_NEAR(got[i].y0, c.clipped[i].y0, 1e-9);
+      EXPECT_NEAR(got[i].x1, c.clipped[i].x1, 1e-9);
+      EXPECT_NEAR(got[i].y1, c.clipped[i].y1, 1e-9);
+    }
+  }
+}
+
+TEST(Outputs, NumbersReadBackExactly) {
+  for (const auto& [value, text] : std::vector<std::pair<double, std::string>>{
+           {184, "184"}, {30.5, "30.5"}, {-0.0, "0"}, {0.1, "0.1"}, {1.0 / 3, "0.3333333333333333"}, {-7e-5, "-7e-05"}}) {
+    EXPECT_EQ(NumberText(value), text);
+  }
+}
+
+// The group code and value pairs of a DXF text, read as a DXF reader reads them.
+std::vector<std::pair<int, std::string>> DxfPairs(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::pair<int, std::string>> pairs;
+  for (std::string code, value; std::getline(in, code) && std::getline(in, value);) pairs.emplace_back(std::stoi(code), value);
+  return pairs;
+}
+
+TEST(Outputs, DxfFlipsRowsUpwardsAndScalesToDrawingUnits) {
+  const VectorDrawing drawing{10, 5, {{0, 0, 9, 4}}, {{0, 2, 9, 2}}};
+  const auto pairs = DxfPairs(DxfText(drawing, 2.5, DxfUnits::Millimetres));
+  // Each LINE: its layer and its two ends, in the order written.
+  std::vector<std::vector<std::string>> lines;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i] != std::pair<int, std::string>{0, "LINE"}) continue;
+    lines.emplace_back();
+    for (std::size_t j = i + 1; j < pairs.size() && pairs[j].first != 0; ++j) lines.back().push_back(pairs[j].second);
+  }
+  EXPECT_EQ(lines, (std::vector<std::vector<std::string>>{{"LINES", "0", "5", "0", "22.5", "5", "0"},
+                                                          {"SEGMENTS", "0", "10", "0", "22.5", "0", "0"}}));
+  const auto after = [&](const std::string& variable) {
+    for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
+      if (pairs[i].first == 9 && pairs[i].second == variable) return pairs[i + 1].second;
+    }
+    return std::string("(missing)");
+  };
+  EXPECT_EQ(after("$ACADVER"), "AC1009");
+  EXPECT_EQ(after("$INSUNITS"), "4");
+  EXPECT_EQ(pairs.back(), (std::pair<int, std::string>{0, "EOF"}));
+}
+
+TEST(Outputs, UnitNamesRoundTrip) {
+  EXPECT_EQ(DxfUnitNames(), "unitless, in, ft, mm, cm or m");
+  EXPECT_EQ(DxfUnitsNamed("m"), DxfUnits::Metres);
+  EXPECT_EQ(DxfUnitsNamed("inch"), std::nullopt);
+}
+
+TEST(Outputs, PicturesTakeTheirKindFromTheName) {
+  RunRequest request;
+  WorkingTables tables;
+  const PictureRun run = RunPicture(DefaultPicture(), request, tables, true);
+  const OutputOptions options;
+  const OutputContext context{run, options};
+  const std::string png = FormatNamed("marked").write(context, "out.PNG");
+  const std::string bmp = FormatNamed("marked").write(context, "-");
+  EXPECT_EQ(DecodePng({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}), run.window->picture);
+  EXPECT_EQ(DecodeBmp({reinterpret_cast<const std::uint8_t*>(bmp.data()), bmp.size()}), run.window->picture);
+  // The overlay draws on the picture as loaded, not on the painted one.
+  const std::string overlay = FormatNamed("overlay").write(context, "o.bmp");
+  const Picture drawn = DecodeBmp({reinterpret_cast<const std::uint8_t*>(overlay.data()), overlay.size()});
+  EXPECT_EQ(drawn.At(184, 100), 0x0000FF00u);
+  EXPECT_EQ(drawn.At(10, 10), 0x00FFFFFFu);
+}
+
+}  // namespace
+}  // namespace daljice

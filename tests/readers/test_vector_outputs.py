@@ -1,0 +1,83 @@
+"""razpoznaj's SVG and DXF files read back by real readers: ezdxf (python3-ezdxf) reads the DXF,
+rsvg-convert (librsvg2-bin) renders the SVG, and both must show the segments of the JSON."""
+import json
+import os
+import pathlib
+import subprocess
+
+import ezdxf
+import numpy as np
+import pytest
+from PIL import Image
+
+PICTURES = pathlib.Path(os.environ.get("DALJICE_BENCH_PICTURES",
+                                       pathlib.Path(__file__).resolve().parents[2] / "bench" / "pictures"))
+RAZPOZNAJ = os.environ.get("RAZPOZNAJ", "razpoznaj")
+
+CASES = [("b_cross.bmp", []), ("c_eight.bmp", []), ("e_floorplan.bmp", ["--drawing"])]
+
+
+def run(*arguments, cwd):
+    out = subprocess.run([RAZPOZNAJ, *map(str, arguments)], capture_output=True, text=True, cwd=cwd, check=True)
+    return out
+
+
+def segments_of(result):
+    return np.array([s["start"] + s["end"] for s in result["segments"]], np.float64).reshape(-1, 4)
+
+
+@pytest.mark.parametrize("name, options", CASES, ids=[c[0] for c in CASES])
+def test_the_dxf_holds_every_segment_upright_and_scaled(tmp_path, name, options):
+    picture = PICTURES / name
+    result = json.loads(run("--json", *options, "--dxf", "out.dxf", "--scale", "0.25", "--units", "mm",
+                            "--with-lines", picture, cwd=tmp_path).stdout)
+    doc = ezdxf.readfile(tmp_path / "out.dxf")
+    assert doc.header["$INSUNITS"] == 4
+    assert {layer.dxf.name for layer in doc.layers} >= {"SEGMENTS", "LINES"}
+    found = [(e.dxf.start, e.dxf.end) for e in doc.modelspace().query("LINE[layer=='SEGMENTS']")]
+    back = np.array([[s.x / 0.25, result["height"] - 1 - s.y / 0.25, e.x / 0.25, result["height"] - 1 - e.y / 0.25]
+                     for s, e in found]).reshape(-1, 4)
+    # The JSON gives the refined ends of --drawing to 0.01 px; the DXF holds them whole.
+    np.testing.assert_allclose(back, segments_of(result), rtol=0, atol=(0.005 if "--drawing" in options else 0) + 1e-9)
+    lines = doc.modelspace().query("LINE[layer=='LINES']")
+    assert 0 < len(lines) <= len(result["lines"])
+    assert not doc.audit().has_errors
+
+
+@pytest.mark.parametrize("name, options", CASES, ids=[c[0] for c in CASES])
+def test_the_rendered_svg_is_dark_on_the_segments_only(tmp_path, name, options):
+    picture = PICTURES / name
+    result = json.loads(run("--json", *options, "--svg", "out.svg", picture, cwd=tmp_path).stdout)
+    subprocess.run(["rsvg-convert", "-b", "white", "-o", tmp_path / "out.png", tmp_path / "out.svg"], check=True)
+    rendered = np.asarray(Image.open(tmp_path / "out.png").convert("L"))
+    assert rendered.shape == (result["height"], result["width"])
+    segments = segments_of(result)
+    ys, xs = np.nonzero(rendered < 128)
+    # Each dark pixel's distance to the nearest segment: within the stroke's half width and the
+    # pixel's own half diagonal.
+    p = np.stack([xs, ys], 1)[:, None, :].astype(float)
+    a, b = segments[None, :, :2], segments[None, :, 2:]
+    t = np.clip(np.sum((p - a) * (b - a), 2) / np.maximum(np.sum((b - a) ** 2, 2), 1e-12), 0, 1)
+    distance = np.min(np.linalg.norm(p - (a + t[..., None] * (b - a)), axis=2), axis=1)
+    assert len(xs) > 0 and distance.max() <= 1.25
+    # And every segment shows. A segment between real ends half a pixel off the centres inks two
+    # pixels half each: the darker of those around its middle is inked more than half.
+    for x0, y0, x1, y1 in segments:
+        x, y = int(round((x0 + x1) / 2)), int(round((y0 + y1) / 2))
+        assert rendered[max(y - 1, 0):y + 2, max(x - 1, 0):x + 2].min() < 128
+
+
+def test_both_go_to_standard_output_and_batches_name_their_files(tmp_path):
+    out = run("--dxf", "-", PICTURES / "b_cross.bmp", cwd=tmp_path)
+    assert out.stdout.startswith("  0\nSECTION\n") and out.stdout.endswith("  0\nEOF\n")
+    assert out.stderr.startswith("a=")  # the lists went to stderr
+    run("--svg", "svg", "--dxf", "dxf", PICTURES / "a_vertical.bmp", PICTURES / "b_cross.bmp", cwd=tmp_path)
+    assert sorted(p.name for p in (tmp_path / "svg").iterdir()) == ["a_vertical.svg", "b_cross.svg"]
+    assert sorted(p.name for p in (tmp_path / "dxf").iterdir()) == ["a_vertical.dxf", "b_cross.dxf"]
+
+
+def test_a_name_of_another_kind_is_refused(tmp_path):
+    out = subprocess.run([RAZPOZNAJ, "--svg", "plan.png", PICTURES / "b_cross.bmp"], capture_output=True, text=True,
+                         cwd=tmp_path)
+    assert (out.returncode, out.stderr) == (
+        2, "razpoznaj: --svg plan.png: only SVG drawings can be written (name the file .svg)\n")
