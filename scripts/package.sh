@@ -67,7 +67,8 @@ for f in /usr/bin/Project1 /usr/share/applications/daljice.desktop \
 done
 for f in /usr/bin/razpoznaj /usr/bin/Project1; do
   if readelf -S "$f" | grep -qE '\.symtab|\.debug_'; then echo "package: $f is not stripped"; exit 1; fi
-  echo "package: $f $(du -k "$f" | cut -f1) KiB, stripped"
+  if ! readelf -h "$f" | grep -q 'Type: *DYN'; then echo "package: $f is not position-independent"; exit 1; fi
+  echo "package: $f $(du -k "$f" | cut -f1) KiB, stripped, position-independent"
 done
 if command -v desktop-file-validate > /dev/null; then desktop-file-validate /usr/share/applications/daljice.desktop; fi
 echo "package: installed and checked"

@@ -21,7 +21,7 @@ checks=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool
   clang libclang-rt-14-dev
-  lintian
+  lintian desktop-file-utils
 )
 bench=(libbenchmark-dev python3-opencv)
 mode=all
