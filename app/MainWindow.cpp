@@ -184,9 +184,10 @@ void TForm1::BuildControls() {
   image1_->ShowPicture(picture_);
 
   label1_ = AddLabel(client_, "Label1", {232, 40}, "0");
-  label1Text_.text = "0";
+  // Whole values assigned: GCC 12 warns (-Wrestrict, wrongly) of a literal copied into the string.
+  label1Text_ = {.text = "0"};
   label2_ = AddLabel(client_, "Label2", {232, 56}, "Label2");
-  label2Text_.text = "Label2";
+  label2Text_ = {.text = "Label2"};
   // The counters repaint at nearly every pump; opaque, they repaint without the area beneath.
   for (QLabel* counter : {label1_, label2_}) counter->setAutoFillBackground(true);
   for (const FieldPlace& place : kFieldPlaces) {

@@ -34,8 +34,10 @@ void ProgressBar::Draw() {
   if (!shown_ || finished_) return;
   constexpr std::size_t kWidth = 30;
   const std::size_t filled = kWidth * done_ / total_;
-  const std::string bar = "[" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " +
-                          std::to_string(done_) + "/" + std::to_string(total_);
+  // Built by appending: GCC 12 warns (-Wrestrict, wrongly) of a literal put before a temporary.
+  std::string bar = "[";
+  bar.append(filled, '#').append(kWidth - filled, '.');
+  bar.append("] ").append(std::to_string(done_)).append(1, '/').append(std::to_string(total_));
   std::fprintf(stderr, "\r%s", bar.c_str());
   std::fflush(stderr);
   drawnWidth_ = bar.size();

@@ -13,10 +13,9 @@ add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
 
 # The release build is what the Debian package carries, so it is hardened as Debian builds its
 # own programs: checked string and memory functions (which need the optimiser), a stack guard,
-# position-independent programs, and relocations resolved at start and then made read-only. None
-# of these touches floating-point code generation.
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-include(CheckPIESupported)
-check_pie_supported()
+# and relocations resolved at start and then made read-only. The programs are position-
+# independent already: Debian's compiler makes PIE by default, and scripts/package.sh checks it
+# (asking for it here would give the libraries -fPIC, which keeps GCC from inlining their
+# exported functions). None of these touches floating-point code generation.
 add_compile_options("$<$<CONFIG:Release>:-D_FORTIFY_SOURCE=2;-fstack-protector-strong>")
 add_link_options("$<$<CONFIG:Release>:LINKER:-z,relro,-z,now>")

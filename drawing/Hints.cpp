@@ -14,17 +14,26 @@ std::string DrawingSuggestion(const HintWords& words) {
   return text;
 }
 
+// Built by appending, as GroupedDigits is: GCC 12 warns (-Wrestrict, wrongly) of a literal put
+// before a temporary string.
 std::string SettingName(Setting setting, const HintWords& words) {
   const SettingInfo& info = InfoOf(setting);
+  std::string name;
   if (words.keywords) {
-    std::string keyword(info.option);
-    for (char& c : keyword) c = c == '-' ? '_' : c;
-    return keyword;
+    for (char c : info.option) name += c == '-' ? '_' : c;
+    return name;
   }
-  if (!words.fieldLabels) return "--" + std::string(info.option);
+  if (!words.fieldLabels) {
+    name = "--";
+    name += info.option;
+    return name;
+  }
   std::string_view label = info.label;
   if (label.ends_with(':')) label.remove_suffix(1);
-  return "\"" + std::string(label) + "\"";
+  name = '"';
+  name += label;
+  name += '"';
+  return name;
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ fi
 for f in /usr/bin/razpoznaj /usr/bin/Project1 $module/_daljice*.so; do
   [ -e "$f" ] || continue
   if readelf -S "$f" | grep -qE '\.symtab|\.debug_'; then echo "package: $f is not stripped"; exit 1; fi
-  echo "package: $f $(du -k "$f" | cut -f1) KiB, stripped"
+  if ! readelf -h "$f" | grep -q 'Type: *DYN'; then echo "package: $f is not position-independent"; exit 1; fi
+  echo "package: $f $(du -k "$f" | cut -f1) KiB, stripped, position-independent"
 done
 if command -v desktop-file-validate > /dev/null; then desktop-file-validate /usr/share/applications/daljice.desktop; fi
 echo "package: installed and checked"

@@ -22,7 +22,7 @@ checks=(
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   xvfb xauth openbox xdotool
   clang libclang-rt-14-dev
-  lintian
+  lintian desktop-file-utils
   python3-pytest python3-ezdxf python3-pil librsvg2-bin
 )
 bench=(libbenchmark-dev python3-opencv)
