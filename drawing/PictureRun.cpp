@@ -11,13 +11,14 @@
 namespace daljice {
 
 void ApplyDrawingPreset(RunRequest& request, const GivenOptions& given) {
-  const DrawingPresetValues& preset = DrawingPreset();
-  if (!given.dark) request.darkAuto = preset.darkAuto;
-  request.points.thin = request.points.thin || preset.thin;
-  if (!given.passes) request.passes = preset.passes;
-  if (!given.pairDistance) request.pairDistance = preset.pairDistance;
-  request.refine = request.refine || preset.refine;
-  for (const PresetSetting& setting : preset.settings) {
+  const DrawingChoices choices = WithDrawingPreset(
+      {request.points, request.darkAuto, request.passes, request.pairDistance, request.refine}, given);
+  request.points = choices.points;
+  request.darkAuto = choices.darkAuto;
+  request.passes = choices.passes;
+  request.pairDistance = choices.pairDistance;
+  request.refine = choices.refine;
+  for (const PresetSetting& setting : DrawingPreset().settings) {
     std::string& text = request.settings[static_cast<int>(setting.setting)];
     if (text.empty()) text = setting.text;
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "drawing/Drawing.h"
+#include "drawing/DrawingChoices.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/PointMask.h"
 #include "recognition/RecognitionRun.h"
@@ -36,13 +37,9 @@ struct RunRequest {
   bool DrawingMode() const { return preset || refine || passes > 1 || pairDistance > 0; }
 };
 
-// Which of the options the preset may fill a front end's user gave; the settings count as given
-// when their text is not empty, thinning and refining are only ever turned on.
-struct GivenOptions {
-  bool dark = false;
-  bool passes = false;
-  bool pairDistance = false;
-};
+// Which of the options the preset may fill a front end's user gave (DrawingChoices.h); the
+// settings count as given when their text is not empty.
+using GivenOptions = GivenChoices;
 
 // Turns the drawing preset (DrawingPreset()) on in `request`; what was given keeps its value.
 void ApplyDrawingPreset(RunRequest& request, const GivenOptions& given);
