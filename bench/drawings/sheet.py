@@ -90,9 +90,10 @@ class Sheet:
         for op in self._ops:
             if op[0] == "polyline":
                 _, pts, width, closed = op
-                q = np.array([pt(p) for p in pts], np.int32)
-                cv2.polylines(img, [q], closed, 0, thickness=max(1, int(round(width * scale))),
-                              lineType=line_type, shift=SHIFT)
+                if closed:
+                    pts = list(pts) + [pts[0]]
+                big = [(p[0] * scale + off, p[1] * scale + off) for p in pts]
+                stroke(img, big, width * scale)
             elif op[0] == "disc":
                 _, c, r = op
                 cv2.circle(img, pt(c), int(round(r * scale * fix)), 0, thickness=-1,
@@ -117,6 +118,34 @@ class Sheet:
                  "ink_pixels": int((grey < 128).sum())}
         entry.update(extra)
         return entry
+
+
+def capsule(p, q, radius, sides=8):
+    """Corners of the convex outline of points within `radius` of segment p-q (round caps)."""
+    dx, dy = q[0] - p[0], q[1] - p[1]
+    base = np.arctan2(dy, dx) if (dx or dy) else 0.0
+    # half a circle round each end, from one side of the segment to the other
+    a = base + np.pi / 2 + np.linspace(0, np.pi, sides + 1)
+    ring = np.concatenate([np.stack([q[0] - radius * np.cos(a + np.pi), q[1] - radius * np.sin(a + np.pi)], 1),
+                           np.stack([p[0] - radius * np.cos(a), p[1] - radius * np.sin(a)], 1)])
+    return ring
+
+
+def stroke(img, pts, width):
+    """Ink every pixel whose centre lies within width/2 of the polyline through pts.
+
+    OpenCV widens a thick line by about two pixels and fills every pixel a polygon touches
+    (about half a pixel round it), so a stroke w wide is filled as the outline of radius
+    (w - 1) / 2; a 1-pixel stroke is OpenCV's 8-connected line, one pixel per row or column."""
+    fix = float(1 << SHIFT)
+    if width <= 1.0:
+        q = np.array([(int(round(x * fix)), int(round(y * fix))) for x, y in pts], np.int32)
+        cv2.polylines(img, [q], False, 0, thickness=1, lineType=cv2.LINE_8, shift=SHIFT)
+        return
+    radius = (width - 1.0) / 2.0
+    for p, q in zip(pts, pts[1:]):
+        ring = np.rint(capsule(p, q, radius) * fix).astype(np.int32)
+        cv2.fillConvexPoly(img, ring, 0, lineType=cv2.LINE_8, shift=SHIFT)
 
 
 def scanned(grey, rng, faint=False):
