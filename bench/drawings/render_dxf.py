@@ -127,7 +127,8 @@ def render(path, out, size=2000, fit=None, styles=("clean", "aa", "thick", "scan
         name = f"cad_{pathlib.Path(path).stem}_{style}"
         entries.append(sheet.save(out, name, ink, seed, "cad", source=pathlib.Path(path).name,
                                   stroke=stroke, variant=style))
-        print(f"{name}: {width} x {height}, {len(sheet.truth)} truth segments", flush=True)
+        print(f"{name}: {width} x {height}, {len(sheet.truth)} truth segments", file=sys.stderr,
+              flush=True)
     write_manifest(out, entries)
     return entries
 
