@@ -4,8 +4,8 @@
 # Usage: scripts/setup.sh [--programs | --bench] [extra cmake arguments...]
 #   --programs  only what the window and razpoznaj need, and only those two and their manual pages
 #               are built (the main job)
-#   --bench     that, and Google Benchmark and OpenCV's Python module for the benchmarks; builds
-#               daljice-bench too
+#   --bench     that, and Google Benchmark and the Python modules the benchmark scripts use
+#               (OpenCV, scikit-image, ezdxf, SciPy); builds daljice-bench too
 #   without either: everything, the tests, benchmarks, fuzzing and packaging tools included (not
 #               OpenCV, which only the comparison script needs)
 set -euo pipefail
@@ -25,7 +25,7 @@ checks=(
   lintian desktop-file-utils
   python3-pytest python3-ezdxf python3-pil librsvg2-bin
 )
-bench=(libbenchmark-dev python3-opencv)
+bench=(libbenchmark-dev python3-opencv python3-skimage python3-ezdxf python3-scipy python3-numpy)
 mode=all
 case "${1:-}" in
   --programs) mode=programs; shift ;;
