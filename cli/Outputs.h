@@ -12,12 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "drawing/DxfText.h"
 #include "drawing/PictureRun.h"
 
 namespace daljice {
-
-// DXF drawing units, as $INSUNITS states them (DxfOutput.h).
-enum class DxfUnits { Unitless = 0, Inches = 1, Feet = 2, Millimetres = 4, Centimetres = 5, Metres = 6 };
 
 // The options that shape the outputs, beside the run itself.
 struct OutputOptions {
