@@ -35,8 +35,12 @@
 #include "app/WindowFont.h"
 #include "drawing/Drawing.h"
 #include "drawing/DrawingPreset.h"
+#include "drawing/DxfText.h"
 #include "drawing/Hints.h"
 #include "drawing/SegmentLines.h"
+#include "drawing/SvgText.h"
+#include "drawing/VectorDrawing.h"
+#include "files/PngFile.h"
 #include "recognition/PointMask.h"
 #include "recognition/RecognitionRun.h"
 
@@ -61,6 +65,11 @@ const QString kViewHint = QStringLiteral(
     "Rasterska slika\n"
     "Right button: the picture's menu. Ctrl+R drawing mode, Ctrl+L found segments or painted marks,\n"
     "Ctrl++ / Ctrl+- zoom, Ctrl+0 fit to the window, Ctrl+1 actual size; drop a picture file to open it.");
+
+const QString kSaveListsHint = QStringLiteral("Shrani rezultate a-b.txt in koordinate.txt");
+const QString kSaveDrawingsHint = QStringLiteral(
+    "Shrani rezultate a-b.txt in koordinate.txt, with the found segments as segments.svg, segments.dxf "
+    "and overlay.png");
 
 // The one local file a drag carries, or "" when it carries anything else.
 QString DroppedFile(const QMimeData* data) {
@@ -237,7 +246,8 @@ void TForm1::BuildControls() {
   statusHint_->hide();
   setStatusBar(status);
 
-  button4_ = AddButton(client_, "Button4", {8, 40}, "Shrani", "Shrani rezultate a-b.txt in koordinate.txt");
+  button4_ = AddButton(client_, "Button4", {8, 40}, "Shrani", "");
+  button4_->setToolTip(kSaveListsHint);
 
   setCentralWidget(scroller_);
   FitScrolledArea();
@@ -342,9 +352,23 @@ void TForm1::Button4Click() {
   const std::optional<QString> name = dialogs_->AskSaveFile(saveFileName_);
   if (!name) return;
   saveFileName_ = *name;
-  SaveResultsToFolder(FolderOfConfirmedName(QFile::encodeName(*name).toStdString()), MemoLines(*memo1_),
-                      MemoLines(*memo2_));
+  const std::string folder = FolderOfConfirmedName(QFile::encodeName(*name).toStdString());
+  std::vector<std::pair<std::string_view, std::string>> drawings;
+  if (SavesDrawings()) {
+    const VectorDrawing drawing = MakeVectorDrawing(found_->input.Width(), found_->input.Height(), found_->result);
+    const std::vector<std::uint8_t> png = EncodePng(found_->Overlay());
+    drawings = {{kSegmentsSvgName, SvgText(drawing)},
+                {kSegmentsDxfName, DxfText(drawing)},
+                {kOverlayPngName, std::string(png.begin(), png.end())}};
+  }
+  SaveResultsToFolder(folder, MemoLines(*memo1_), MemoLines(*memo2_));
+  // The folder ends in "/" or is "", the current one.
+  for (const auto& [fileName, bytes] : drawings) WriteFileAtomically(folder + std::string(fileName), bytes);
 }
+
+bool TForm1::SavesDrawings() const { return found_ && (drawingMode_ || foundAction_->isChecked()); }
+
+void TForm1::UpdateSaveHint() { button4_->setToolTip(SavesDrawings() ? kSaveDrawingsHint : kSaveListsHint); }
 
 void TForm1::LoadFile(const QString& name) {
   Picture loaded = LoadPicture(QFile::encodeName(name).toStdString());
@@ -481,12 +505,14 @@ void TForm1::SetDrawingMode(bool on) {
     ZoomToFit();
   }
   UpdateStatus();
+  UpdateSaveHint();
 }
 
 void TForm1::Run() {
   const DrawingChoices choices = Choices();
   listed_.clear();
   found_.reset();
+  UpdateSaveHint();
   hint_.clear();
   UpdateStatus();
   // The painted marks are what a run shows as it goes; the found segments come back at its end.
@@ -510,11 +536,18 @@ void TForm1::Run() {
       memo2_->setPlainText(text);
     }
     found.refined = std::move(result.refined);
+    // Under the preset the refined segments are the result, as razpoznaj --drawing gives them.
+    if (drawingMode_) {
+      found.result = found.refined;
+    } else {
+      for (const DrawnSegment& s : result.segments) found.result.push_back(RealSegmentOf(s.raw));
+    }
     points = result.points;
   } else {
     RecognitionRun(*this, *tables_, options.run);
     found.lines = OverlayLinesOf(*tables_);
     found.listed = listed_;
+    for (const Segment& s : listed_) found.result.push_back(RealSegmentOf(s));
     points = tables_->points.Count();
   }
   found_ = std::move(found);
@@ -606,16 +639,19 @@ void TForm1::ShowView() {
 void TForm1::ShowFoundSegments(bool shown) {
   ShowView();
   foundAction_->setChecked(shown);
-  if (shown && found_) {
-    const FoundSegments& f = *found_;
-    image1_->SetOverlay(f.drawing ? DrawOverlay(f.input, {}, f.refined) : DrawOverlay(f.input, f.lines, f.listed));
-  }
+  if (shown && found_) image1_->SetOverlay(found_->Overlay());
   image1_->ShowOverlay(shown);
+  UpdateSaveHint();
+}
+
+Picture TForm1::FoundSegments::Overlay() const {
+  return drawing ? DrawOverlay(input, {}, refined) : DrawOverlay(input, lines, listed);
 }
 
 bool TForm1::foundSegmentsShown() const { return image1_->overlayShown(); }
 
 void TForm1::RefreshView() {
+  UpdateSaveHint();
   if (pictureArea_ == nullptr) return;
   if (foundAction_->isChecked() && found_) ShowFoundSegments(true);
   if (fitting_) ZoomToFit();

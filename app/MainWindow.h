@@ -18,6 +18,14 @@
 // then shows the mode and the hint of a run that found little, in StatusBar1Hint over the first
 // two panels. A picture file dropped anywhere on the window opens as if chosen with Odpri.
 //
+// "Shrani" writes the two lists, and, once the found segments are asked for (the drawing mode or
+// the found segments over the picture on) and a run has found them, the last run's segments
+// beside them: kSegmentsSvgName and kSegmentsDxfName, as razpoznaj --svg and --dxf draw that
+// picture's run in that mode (without the averaged lines, one DXF unit a pixel), and
+// kOverlayPngName, the picture of the found segments as the view shows it. The lists are saved
+// as a pair (SaveResultsToFolder), then each drawing atomically on its own; all are encoded
+// before anything is written.
+//
 // Shortcuts: Ctrl+R the drawing mode, Ctrl+L found segments / painted marks, Ctrl++ (Ctrl+=) and
 // Ctrl+- zoom, Ctrl+0 fit, Ctrl+1 the picture's own size.
 //
@@ -33,6 +41,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/WindowDialogs.h"
@@ -53,6 +62,10 @@ class QPushButton;
 class QScrollArea;
 
 namespace daljice {
+
+inline constexpr std::string_view kSegmentsSvgName = "segments.svg";
+inline constexpr std::string_view kSegmentsDxfName = "segments.dxf";
+inline constexpr std::string_view kOverlayPngName = "overlay.png";
 
 class PictureView;
 struct StartOptions;
@@ -136,13 +149,18 @@ class TForm1 final : public QMainWindow, public RunWindow {
   };
 
   // What the last run found, for the overlay: the picture it ran on, its averaged lines and
-  // listed segments, or a drawing run's refined segments.
+  // listed segments, or a drawing run's refined segments; and the segments of its result, as
+  // razpoznaj's JSON and drawings give them (PictureRun::Segments), for the saved drawings.
   struct FoundSegments {
     Picture input;
     std::vector<OverlayLine> lines;
     std::vector<Segment> listed;
     std::vector<RealSegment> refined;
     bool drawing = false;
+    std::vector<RealSegment> result;
+
+    // The found segments over the input, as razpoznaj --overlay draws them.
+    Picture Overlay() const;
   };
 
   void BuildControls();
@@ -169,6 +187,10 @@ class TForm1 final : public QMainWindow, public RunWindow {
   void Run();
   void ShowHints(const std::vector<std::string>& hints);
   void UpdateStatus();
+  // "Shrani" writes the drawings of the found segments too (see the head of this file).
+  bool SavesDrawings() const;
+  // Its hint names what it writes.
+  void UpdateSaveHint();
   // The run's choices: those of the start, under the preset in the drawing mode.
   DrawingChoices Choices() const;
 

@@ -21,7 +21,10 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <QtTest>
+#include <array>
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -152,6 +155,14 @@ QImage Shown(const Picture& picture) {
   return image;
 }
 
+// What `razpoznaj ARGUMENTS FILE` prints on standard output.
+QString Razpoznaj(const QStringList& arguments) {
+  QProcess process;
+  process.start(QStringLiteral(DALJICE_RAZPOZNAJ), arguments);
+  if (!process.waitForFinished(120000)) qFatal("razpoznaj did not finish");
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 Picture Blank(int width, int height) { return Picture(width, height); }
 
 // Row 100 over columns 50..249 and column 150 over rows 20..179, in a 300 x 200 picture.
@@ -224,6 +235,11 @@ class WindowTest : public QObject {
   void save_data();
   void save();
   void saveCancelledOrFailing();
+  void saveWritesDrawingsOnlyWhenAsked_data();
+  void saveWritesDrawingsOnlyWhenAsked();
+  void savedDrawingsAsTheCommandLine_data();
+  void savedDrawingsAsTheCommandLine();
+  void savedDrawingInTheWay();
 
   void errorBoxText_data();
   void errorBoxText();
@@ -766,6 +782,7 @@ void WindowTest::save() {
   QCOMPARE(ReadFile(dir.filePath("a-b.txt")), coefficients);
   QCOMPARE(ReadFile(dir.filePath("Koordinate.txt")), segments);
   QVERIFY(!QFile::exists(chosen));  // the name only chose the folder
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"Koordinate.txt", "a-b.txt"}));
 
   window.Click("Button4");  // cancelled
   QCOMPARE(window.dialogs->saveAsked, (QStringList{"", chosen}));
@@ -782,6 +799,159 @@ void WindowTest::saveCancelledOrFailing() {
   window.Click("Button4");
   QCOMPARE(window.ErrorCount(), 1);
   QCOMPARE(window.dialogs->errors[0].text, dir.filePath("missing/a-b.txt").prepend("Cannot create file ") + ".");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving the found segments' drawings
+
+namespace {
+
+const QStringList kListFiles = {"Koordinate.txt", "a-b.txt"};
+const QStringList kAllFiles = {"Koordinate.txt", "a-b.txt", "overlay.png", "segments.dxf", "segments.svg"};
+
+QStringList FilesIn(const QTemporaryDir& dir) {
+  QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+  files.sort();
+  return files;
+}
+
+// The list's text as the saved file holds it.
+QByteArray SavedList(const QString& memo) { return memo.toUtf8().replace("\n", "\r\n"); }
+
+// The <line> elements inside the SVG group `id`, each as x1, y1, x2, y2, read by Qt's XML reader.
+std::vector<std::array<double, 4>> SvgLines(const QByteArray& svg, const QString& id, QSize* size) {
+  std::vector<std::array<double, 4>> lines;
+  QXmlStreamReader xml(svg);
+  int depthInGroup = 0;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      const QXmlStreamAttributes a = xml.attributes();
+      if (xml.name() == u"svg") *size = QSize(a.value("width").toInt(), a.value("height").toInt());
+      if (depthInGroup > 0) ++depthInGroup;
+      if (xml.name() == u"g" && a.value("id") == id) depthInGroup = 1;
+      if (depthInGroup > 0 && xml.name() == u"line") {
+        lines.push_back({a.value("x1").toDouble(), a.value("y1").toDouble(), a.value("x2").toDouble(),
+                         a.value("y2").toDouble()});
+      }
+    } else if (xml.isEndElement() && depthInGroup > 0) {
+      --depthInGroup;
+    }
+  }
+  if (xml.hasError()) qFatal("the SVG does not read: %s", qPrintable(xml.errorString()));
+  return lines;
+}
+
+// The segment list the lines give, each end rounded to the nearest pixel as the list rounds.
+QString AsSegmentList(const std::vector<std::array<double, 4>>& lines) {
+  QString list;
+  const auto pixel = [](double v) { return QString::number(std::llround(v)); };
+  for (const auto& l : lines) {
+    list += "Z: X=" + pixel(l[0]) + ",Y=" + pixel(l[1]) + "\nK: X=" + pixel(l[2]) + ",Y= " + pixel(l[3]) + "\n";
+  }
+  return list;
+}
+
+}  // namespace
+
+// Shrani writes the drawings only once the found segments are asked for and a run found them;
+// otherwise it writes the two lists alone, and its hint says which.
+void WindowTest::saveWritesDrawingsOnlyWhenAsked_data() {
+  QTest::addColumn<QStringList>("steps");  // open the crossing, run, Ctrl+L, Ctrl+R, reload
+  QTest::addColumn<bool>("drawings");
+  QTest::newRow("a plain run") << QStringList{"open", "run"} << false;
+  QTest::newRow("the view on, no run yet") << QStringList{"open", "Ctrl+L"} << false;
+  QTest::newRow("the view on and off again") << QStringList{"open", "run", "Ctrl+L", "Ctrl+L"} << false;
+  QTest::newRow("reloaded since the run") << QStringList{"Ctrl+L", "open", "run", "reload"} << false;
+  QTest::newRow("the drawing mode, no run yet") << QStringList{"Ctrl+R", "open"} << false;
+  QTest::newRow("the view on after the run") << QStringList{"open", "run", "Ctrl+L"} << true;
+  QTest::newRow("the view on before the run") << QStringList{"Ctrl+L", "open", "run"} << true;
+  QTest::newRow("a run in the drawing mode") << QStringList{"Ctrl+R", "open", "run"} << true;
+}
+
+void WindowTest::saveWritesDrawingsOnlyWhenAsked() {
+  QFETCH(QStringList, steps);
+  QFETCH(bool, drawings);
+  QTemporaryDir pictures, dir;
+  const QString file = WriteBmp(pictures, "crossing.bmp", CrossingPicture());
+  Window window;
+  for (const QString& step : steps) {
+    if (step == "open") window.Open(file);
+    if (step == "run") window.Click("Button1");
+    if (step == "reload") window.Click("Button3");
+    if (step.startsWith("Ctrl+")) {
+      QTest::keyClick(&window.form, step == "Ctrl+L" ? Qt::Key_L : Qt::Key_R, Qt::ControlModifier);
+    }
+  }
+  window.dialogs->saveAnswers.push_back(dir.filePath("chosen.txt"));
+  window.Click("Button4");
+  QVERIFY(window.dialogs->errors.empty());
+  QCOMPARE(FilesIn(dir), drawings ? kAllFiles : kListFiles);
+  QCOMPARE(ReadFile(dir.filePath("a-b.txt")), SavedList(window.Memo("Memo1")));
+  QCOMPARE(ReadFile(dir.filePath("Koordinate.txt")), SavedList(window.Memo("Memo2")));
+  const QString hint = window.Find("Button4")->toolTip();
+  QCOMPARE(hint.contains("segments.svg"), drawings);
+  QVERIFY(hint.startsWith("Shrani rezultate a-b.txt in koordinate.txt"));
+}
+
+// The saved drawings are razpoznaj's for the same picture and mode, byte for byte, and they read
+// back as the segment list the window shows.
+void WindowTest::savedDrawingsAsTheCommandLine_data() {
+  QTest::addColumn<QString>("file");  // a bench picture
+  QTest::addColumn<bool>("drawingMode");
+  QTest::newRow("cross, found segments") << "b_cross.bmp" << false;
+  QTest::newRow("eight, found segments") << "c_eight.bmp" << false;
+  QTest::newRow("floor plan, drawing mode") << "e_floorplan.bmp" << true;
+}
+
+void WindowTest::savedDrawingsAsTheCommandLine() {
+  QFETCH(QString, file);
+  QFETCH(bool, drawingMode);
+  const QString path = QStringLiteral(DALJICE_BENCH_PICTURES "/") + file;
+  QTemporaryDir dir, cli;
+  Window window;
+  QTest::keyClick(&window.form, drawingMode ? Qt::Key_R : Qt::Key_L, Qt::ControlModifier);
+  window.Open(path);
+  window.Click("Button1");
+  window.dialogs->saveAnswers.push_back(dir.filePath("chosen.txt"));
+  window.Click("Button4");
+  QVERIFY(window.dialogs->errors.empty());
+  QCOMPARE(FilesIn(dir), kAllFiles);
+
+  QStringList arguments = {"--svg", cli.filePath("cli.svg"), "--dxf", cli.filePath("cli.dxf"), "--overlay",
+                           cli.filePath("cli.png"), path};
+  if (drawingMode) arguments.prepend("--drawing");
+  QCOMPARE(Razpoznaj(arguments), window.Memo("Memo1") + window.Memo("Memo2"));
+  const QByteArray svg = ReadFile(dir.filePath("segments.svg")), dxf = ReadFile(dir.filePath("segments.dxf"));
+  QCOMPARE(svg, ReadFile(cli.filePath("cli.svg")));
+  QCOMPARE(dxf, ReadFile(cli.filePath("cli.dxf")));
+  const Picture overlay = LoadPicture(QFile::encodeName(dir.filePath("overlay.png")).toStdString());
+  QCOMPARE(overlay, LoadPicture(QFile::encodeName(cli.filePath("cli.png")).toStdString()));
+  QCOMPARE(Shown(overlay), window.Find<PictureView>("Image1")->overlay());
+
+  QSize size;
+  const std::vector<std::array<double, 4>> lines = SvgLines(svg, "segments", &size);
+  QCOMPARE(size, QSize(window.form.picture().Width(), window.form.picture().Height()));
+  QVERIFY(!lines.empty());
+  QCOMPARE(AsSegmentList(lines), window.Memo("Memo2"));
+  QVERIFY(SvgLines(svg, "lines", &size).empty());
+  QCOMPARE(dxf.count("LINE\n  8\nSEGMENTS\n"), static_cast<qsizetype>(lines.size()));
+}
+
+// A drawing that cannot be written is reported by its name; the lists are saved before it.
+void WindowTest::savedDrawingInTheWay() {
+  QTemporaryDir pictures, dir;
+  Window window;
+  window.Open(WriteBmp(pictures, "crossing.bmp", CrossingPicture()));
+  QTest::keyClick(&window.form, Qt::Key_L, Qt::ControlModifier);
+  window.Click("Button1");
+  QVERIFY(QDir(dir.path()).mkdir("segments.svg"));
+  window.dialogs->saveAnswers.push_back(dir.filePath("chosen.txt"));
+  window.Click("Button4");
+  QCOMPARE(window.ErrorCount(), 1);
+  QCOMPARE(window.dialogs->errors[0].text, "Cannot create file " + dir.filePath("segments.svg") + ".");
+  QCOMPARE(ReadFile(dir.filePath("Koordinate.txt")), SavedList(window.Memo("Memo2")));
+  QVERIFY(!QFile::exists(dir.filePath("overlay.png")));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1077,14 +1247,6 @@ void WindowTest::typedNamesInQtDialogs() {
 // The drawing mode and the picture view
 
 namespace {
-
-// What `razpoznaj ARGUMENTS FILE` prints on standard output.
-QString Razpoznaj(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral(DALJICE_RAZPOZNAJ), arguments);
-  if (!process.waitForFinished(120000)) qFatal("razpoznaj did not finish");
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // A plan of one-pixel walls drawn anti-aliased: grey where a wall falls between two rows.
 Picture GreyPlan() {
