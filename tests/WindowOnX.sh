@@ -174,6 +174,22 @@ type_name "Save As" "$work/second/y"
 confirm_with_enter "Save As"
 same_results "$work/second" "$work/b_cross.bmp"
 
+# In the drawing mode Shrani also writes the found segments' drawings: razpoznaj's for the picture
+# (reloaded first: a run takes the marks of the last one as they stand).
+mkdir "$work/third"
+xdotool windowactivate --sync "$form" key ctrl+r
+click_button Osvezi
+click_button Razpoznaj
+sleep 2
+click_button Shrani
+type_name "Save As" "$work/third/z"
+confirm_with_enter "Save As"
+"$razpoznaj" --drawing --svg "$work/expected.svg" --dxf "$work/expected.dxf" "$work/b_cross.bmp" > /dev/null
+wait_for 5 test -s "$work/third/overlay.png" || fail "Shrani in the drawing mode wrote no overlay.png"
+for f in svg dxf; do
+  cmp -s "$work/expected.$f" "$work/third/segments.$f" || fail "segments.$f is not razpoznaj --drawing --$f's"
+done
+
 # Closing through the window manager ends the program.
 xdotool windowactivate --sync "$form" key alt+F4
 wait_for 10 bash -c "! kill -0 $app_pid" || fail "the program did not end when its window was closed"
