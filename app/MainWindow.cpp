@@ -517,7 +517,7 @@ void TForm1::Run() {
   UpdateStatus();
   // The painted marks are what a run shows as it goes; the found segments come back at its end.
   image1_->ShowOverlay(false);
-  FoundSegments found{picture_, {}, {}, {}, choices.RunsPasses()};
+  FoundSegments found{picture_, {}, {}, {}, choices.RunsPasses(), {}};
   const long long darkPixels = CountDarkerThan(picture_, kHintDarkness);
   const DrawingOptions options = DrawingOptionsFor(choices, picture_, runOptions_);
   long long points = 0;
