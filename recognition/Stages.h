@@ -41,8 +41,19 @@ class RunContext {
 
   int ReadSetting(Setting setting);
   // Set Label1 / Label2 to the decimal text of a count, calling the front end only on a change.
-  void ShowLabel1(long long count);
-  void ShowLabel2(long long count);
+  // Inline: the scan and the pair stage call them for every point.
+  void ShowLabel1(long long count) {
+    if (label1Known_ && label1_ == count) return;
+    label1Known_ = true;
+    label1_ = count;
+    window.SetLabel1(IntText(count));
+  }
+  void ShowLabel2(long long count) {
+    if (label2Known_ && label2_ == count) return;
+    label2Known_ = true;
+    label2_ = count;
+    window.SetLabel2(IntText(count));
+  }
 
  private:
   bool label1Known_ = false, label2Known_ = false;
