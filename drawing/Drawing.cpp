@@ -78,13 +78,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 }  // namespace
 
-bool Explains(const RealSegment& segment, Point p, double width) {
-  const double length = segment.Length();
-  if (length == 0) return std::hypot(p.x - segment.x0, p.y - segment.y0) <= width;
-  const LineGeometry line{segment.x0, segment.y0, (segment.x1 - segment.x0) / length, (segment.y1 - segment.y0) / length};
-  const double along = line.Along(p.x, p.y);
-  return std::abs(line.Across(p.x, p.y)) <= width && along >= -width && along <= length + width;
-}
+bool Explains(const RealSegment& segment, Point p, double width) { return InBand(segment, p.x, p.y, width); }
 
 void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& options, DrawingResult& result) {
   result = {};
@@ -151,7 +145,7 @@ void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& 
   }
 
   const auto mergeStarted = std::chrono::steady_clock::now();
-  result.refined = MergeOverlapping(std::move(pieces), options.mergeAngle, options.mergeDistance, options.mergeGap);
+  result.refined = MergeOverlapping(std::move(pieces), options.merge);
   result.timings.tracing += Seconds(mergeStarted);
 }
 
