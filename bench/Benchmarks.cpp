@@ -127,7 +127,7 @@ void PerPair(benchmark::State& state, double seconds, long long iterations) {
 // single-precision tier), the scalar path without an exact transform (families of fixed or shared
 // cells), and the number of exact transforms.
 void TierShares(benchmark::State& state) {
-  const auto& deferred = Tables().deferred;
+  const daljice::PairDecisions& deferred = Tables().deferred.decided;
   const double pairs = static_cast<double>(deferred.kernelPairs + deferred.familyPairs + deferred.exactPairs);
   if (pairs == 0) return;
   state.counters["kernel_share"] = static_cast<double>(deferred.kernelPairs) / pairs;

@@ -46,20 +46,14 @@ class PassWindow : public RunWindow {
 };
 
 // The picture a pass runs on: the remaining points black, every other pixel as loaded, except that
-// an exactly black pixel that is no point is made kNearBlack.
+// an exactly black pixel that is no point is made kNearBlack (ShownForRun).
 void ShowRemainingPoints(PictureSurface& surface, const Picture& original, const PointMask& remaining) {
   Picture& picture = surface.picture();
   picture = original;
   std::size_t i = 0;
   for (int y = 0; y < picture.Height(); ++y) {
     Colour* row = picture.Row(y);
-    for (int x = 0; x < picture.Width(); ++x, ++i) {
-      if (remaining[i]) {
-        row[x] = kBlack;
-      } else if (row[x] == kBlack) {
-        row[x] = kNearBlack;
-      }
-    }
+    for (int x = 0; x < picture.Width(); ++x, ++i) row[x] = ShownForRun(remaining[i] != 0, row[x]);
   }
   if (picture.Width() > 0 && picture.Height() > 0) surface.Damage(0, 0, picture.Width() - 1, picture.Height() - 1);
 }
@@ -134,7 +128,7 @@ void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& 
     for (const Point& p : points) {
       for (const RealSegment& piece : passPieces) {
         if (!Explains(piece, p, searchWidth)) continue;
-        remaining[static_cast<std::size_t>(p.y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(p.x)] = 0;
+        remaining[MaskIndex(p.x, p.y, width)] = 0;
         ++explained;
         break;
       }

@@ -48,17 +48,14 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
   deferred.counts.Prepare(tables.frequency.Reach());
   std::fill(std::begin(deferred.totals), std::end(deferred.totals), 0);
   deferred.points.assign(&points[1], &points[1] + n);
-  deferred.kernelPairs = deferred.familyPairs = deferred.exactPairs = deferred.firstTierPairs = 0;
+  deferred.decided = {};
   int counted = 0;  // first points counted, 0-based
   const auto countSlice = [&] {
     const int end = FirstPointsWithin(counted, n, run.pairsPerSlice);
     const PairCountResult slice =
         deferred.counter->CountFirstPoints(deferred.points.data(), n, counted, end, kernel, deferred.counts,
                                            deferred.totals);
-    deferred.kernelPairs += slice.kernelPairs;
-    deferred.familyPairs += slice.familyPairs;
-    deferred.exactPairs += slice.exactPairs;
-    deferred.firstTierPairs += slice.firstTierPairs;
+    deferred.decided += slice;
     counted = end;
     return slice.inReach;
   };

@@ -5,8 +5,9 @@
 // with a channel at 255, are never points for any N below 255). Thinning reduces strokes several
 // pixels wide to their one-pixel centre lines, so that a thick wall gives one line of points.
 //
-// Masks hold one byte per pixel, row by row from the top (index y * width + x): 1 for a point,
+// Masks hold one byte per pixel, row by row from the top (MaskIndex: y * width + x): 1 for a point,
 // 0 otherwise.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,17 @@ struct PointRule {
 inline constexpr Colour kNearBlack = 0x00010101;
 
 using PointMask = std::vector<std::uint8_t>;
+
+// The index of pixel (x, y) in the mask of a picture `width` pixels wide, and back.
+inline std::size_t MaskIndex(int x, int y, int width) {
+  return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+}
+inline int MaskColumn(std::size_t index, int width) { return static_cast<int>(index % static_cast<std::size_t>(width)); }
+inline int MaskRow(std::size_t index, int width) { return static_cast<int>(index / static_cast<std::size_t>(width)); }
+
+// The colour a pixel of colour `c` shows for a run that takes exactly black pixels as points: a
+// point black, any other exactly black pixel kNearBlack, every other pixel as it was.
+constexpr Colour ShownForRun(bool point, Colour c) { return point ? kBlack : c == kBlack ? kNearBlack : c; }
 
 // Whether a colour is a point under the darkness limit.
 constexpr bool IsDark(Colour c, int darkness) {

@@ -229,6 +229,22 @@ class PairTable {
 // (firstVirtual, countsReady, generation, pairCount) are read and written only there.
 class PairCounter;
 
+// How the fast pair path decided its pairs: by the kernel's bounds, by the scalar families
+// (vertical, horizontal, falling diagonal: fixed or shared cells) without an exact transform, by
+// the exact transform; together every pair counted.
+struct PairDecisions {
+  long long kernelPairs = 0, familyPairs = 0, exactPairs = 0;
+  long long firstTierPairs = 0;  // of kernelPairs, those the kernel's single-precision tier decided
+
+  PairDecisions& operator+=(const PairDecisions& more) {
+    kernelPairs += more.kernelPairs;
+    familyPairs += more.familyPairs;
+    exactPairs += more.exactPairs;
+    firstTierPairs += more.firstTierPairs;
+    return *this;
+  }
+};
+
 struct DeferredPairs {
   DeferredPairs();
   ~DeferredPairs();
@@ -246,10 +262,7 @@ struct DeferredPairs {
   // The threads of the fast pair stage and their tables, kept from run to run.
   std::unique_ptr<PairCounter> counter;
 
-  // How the pairs of the last fast stage were decided: by the kernel's bounds, by the scalar
-  // families (vertical, horizontal, falling diagonal), by the exact transform.
-  long long kernelPairs = 0, familyPairs = 0, exactPairs = 0;
-  long long firstTierPairs = 0;  // of kernelPairs, those the kernel's single-precision tier decided
+  PairDecisions decided;  // how the pairs of the last fast stage were decided
 };
 
 struct WorkingTables {
