@@ -29,7 +29,7 @@ void BuildFrequency(RunContext& run) {
   const std::uint64_t previous = tables.generation;
   const std::uint64_t stamp = BeginStage(tables);
   // The near pairs were counted into the table by the pair stage itself.
-  if (run.maxPairDistance > 0) return;
+  if (run.options.maxPairDistance > 0) return;
   tables.frequency.Clear();
   const long long m = tables.pairs.Count();
   // The frequency table is zero; prepared counts are what the loop would add to it.

@@ -44,14 +44,14 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
   auto& points = tables.points;
   WithdrawCounts(tables);
   if (n < 2 || !FastPairsCover(&points[1], n)) return false;
-  const PairKernel kernel = ResolveKernel(run.pairKernel);
+  const PairKernel kernel = ResolveKernel(run.options.kernel);
   deferred.counts.Prepare(tables.frequency.Reach());
   std::fill(std::begin(deferred.totals), std::end(deferred.totals), 0);
   deferred.points.assign(&points[1], &points[1] + n);
   deferred.decided = {};
   int counted = 0;  // first points counted, 0-based
   const auto countSlice = [&] {
-    const int end = FirstPointsWithin(counted, n, run.pairsPerSlice);
+    const int end = FirstPointsWithin(counted, n, run.options.pairsPerSlice);
     const PairCountResult slice =
         deferred.counter->CountFirstPoints(deferred.points.data(), n, counted, end, kernel, deferred.counts,
                                            deferred.totals);
@@ -92,11 +92,11 @@ void BuildPairs(RunContext& run) {
   PictureSurface& surface = run.window.Surface();
   tables.pairs.Clear();
   const int n = tables.points.Count();
-  if (run.maxPairDistance > 0) {
+  if (run.options.maxPairDistance > 0) {
     FormNearPairs(run);
     return;
   }
-  if (run.pairPath == PairPath::Fast && FormPairsFast(run, surface, stamp, n)) return;
+  if (run.options.pairs == PairPath::Fast && FormPairsFast(run, surface, stamp, n)) return;
   const long long pairs = static_cast<long long>(n) * (n - 1) / 2;
   if (pairs > PairTable::kMaxKept) {
     throw Error("Too many pairs for the exact transform (" + IntText(pairs) + " pairs of " + IntText(n) +

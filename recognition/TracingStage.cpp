@@ -89,7 +89,7 @@ void TraceLine(RunContext& run, const Line& line, int index) {
   // far edge; the plain trace then ends at its first step. With traceFromEntry the steps before
   // the walk enters the picture are skipped instead (a line crosses it within a few times the
   // picture's size, or never).
-  bool entered = !run.traceFromEntry;
+  bool entered = !run.options.traceFromEntry;
   const long long entryLimit = 4 * (static_cast<long long>(surface.Width()) + surface.Height()) + 4;
   constexpr int kPrefetchSteps = 8;
   const double x0 = static_cast<double>(walk.x0), y0 = static_cast<double>(walk.y0);
