@@ -21,7 +21,7 @@ std::vector<RealSegment> ClippedLine(double a, double b, int width, int height) 
   if (width <= 0 || height <= 0 || !keep(line.px, line.dx, 0, width - 1) || !keep(line.py, line.dy, 0, height - 1)) {
     return {};
   }
-  return {{line.px + enter * line.dx, line.py + enter * line.dy, line.px + leave * line.dx, line.py + leave * line.dy}};
+  return {line.Between(enter, leave)};
 }
 
 VectorDrawing VectorDrawingOf(const OutputContext& context) {

@@ -50,11 +50,7 @@ class PassWindow : public RunWindow {
 void ShowRemainingPoints(PictureSurface& surface, const Picture& original, const PointMask& remaining) {
   Picture& picture = surface.picture();
   picture = original;
-  std::size_t i = 0;
-  for (int y = 0; y < picture.Height(); ++y) {
-    Colour* row = picture.Row(y);
-    for (int x = 0; x < picture.Width(); ++x, ++i) row[x] = ShownForRun(remaining[i] != 0, row[x]);
-  }
+  ShowPointsForRun(picture, remaining);
   if (picture.Width() > 0 && picture.Height() > 0) surface.Damage(0, 0, picture.Width() - 1, picture.Height() - 1);
 }
 

@@ -81,22 +81,28 @@ long long ApplyPointRule(PictureSurface& surface, const PointRule& rule) {
     for (int y = 0; y < picture.Height(); ++y) points += std::count(picture.Row(y), picture.Row(y) + picture.Width(), kBlack);
     return points;
   }
-  const PointMask mask = PointsOf(picture, rule);
-  PixelRect changed;
+  const ShownPoints shown = ShowPointsForRun(picture, PointsOf(picture, rule));
+  const PixelRect& changed = shown.changed;
+  if (!changed.Empty()) surface.Damage(changed.left, changed.top, changed.right, changed.bottom);
+  return shown.points;
+}
+
+ShownPoints ShowPointsForRun(Picture& picture, const PointMask& mask) {
+  ShownPoints shown;
+  PixelRect& changed = shown.changed;
   std::size_t i = 0;
   for (int y = 0; y < picture.Height(); ++y) {
     Colour* row = picture.Row(y);
     for (int x = 0; x < picture.Width(); ++x, ++i) {
       const Colour becomes = ShownForRun(mask[i] != 0, row[x]);
-      points += mask[i];
+      shown.points += mask[i];
       if (becomes == row[x]) continue;
       row[x] = becomes;
       if (changed.Empty()) changed = {x, y, x, y};
       changed = {std::min(changed.left, x), std::min(changed.top, y), std::max(changed.right, x), y};
     }
   }
-  if (!changed.Empty()) surface.Damage(changed.left, changed.top, changed.right, changed.bottom);
-  return points;
+  return shown;
 }
 
 namespace {

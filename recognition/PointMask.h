@@ -49,6 +49,14 @@ constexpr bool IsDark(Colour c, int darkness) {
   return RedOf(c) <= darkness && GreenOf(c) <= darkness && BlueOf(c) <= darkness;
 }
 
+// Shows the points of `mask` in `picture` for a run (ShownForRun at every pixel): the number of
+// points and the box of the pixels that changed (empty when none did).
+struct ShownPoints {
+  long long points = 0;
+  PixelRect changed;
+};
+ShownPoints ShowPointsForRun(Picture& picture, const PointMask& mask);
+
 // The mask of the points of `picture` under `rule`.
 PointMask PointsOf(const Picture& picture, const PointRule& rule);
 
