@@ -127,7 +127,7 @@ void PerPair(benchmark::State& state, double seconds, long long iterations) {
 // single-precision tier), the scalar path without an exact transform (families of fixed or shared
 // cells), and the number of exact transforms.
 void TierShares(benchmark::State& state) {
-  const auto& deferred = Tables().deferred;
+  const daljice::PairDecisions& deferred = Tables().deferred.decided;
   const double pairs = static_cast<double>(deferred.kernelPairs + deferred.familyPairs + deferred.exactPairs);
   if (pairs == 0) return;
   state.counters["kernel_share"] = static_cast<double>(deferred.kernelPairs) / pairs;
@@ -187,7 +187,7 @@ void OneStage(benchmark::State& state, const std::string& name, const std::strin
   for (auto _ : state) {
     window.picture = original;
     RunContext run(window, Tables());
-    run.pairPath = path;
+    run.options.pairs = path;
     prepare(run);
     const auto start = Clock::now();
     Timed(state, window, [&] { stage(run); });
@@ -244,7 +244,7 @@ void RegisterDrawing(const std::string& name) {
   };
   add("NearPairs/" + name, [name](benchmark::State& s) {
     OneStage(s, name, "2", ToPairs, [](RunContext& run) {
-      run.maxPairDistance = 20;
+      run.options.maxPairDistance = 20;
       daljice::BuildPairs(run);
     });
   });

@@ -11,6 +11,7 @@
 #include "cli/DxfOutput.h"
 #include "cli/Help.h"
 #include "cli/PictureFiles.h"
+#include "drawing/Drawing.h"
 #include "drawing/DrawingPreset.h"
 
 namespace daljice {
@@ -50,6 +51,13 @@ std::string CheckScale(const std::string& text) {
 
 std::string CheckUnits(const std::string& text) {
   return DxfUnitsNamed(text) ? "" : "must be one of " + DxfUnitNames();
+}
+
+// A default of the drawing mode as the help gives it: the shortest text that reads back as it.
+std::string DefaultText(double value) {
+  char text[32];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, written.ptr);
 }
 
 // What --drawing turns on; an option given on the command line keeps its own value.
@@ -121,7 +129,8 @@ void AddRunOptions(CLI::App& app, Options& options, std::string& darkText, bool&
   app.add_flag("--refine", options.request.refine,
                "Also give each listed segment its ends on a line fitted to the points that support it "
                "(JSON \"on_line\"), and the refined segments: those, cut where their points leave a gap "
-               "of more than 3 pixels, with segments of different lines that lie on each other merged "
+               "of more than " + DefaultText(DrawingOptions{}.splitGap) +
+                   " pixels, with segments of different lines that lie on each other merged "
                "into one (JSON \"refined\"); --overlay draws the refined segments only. The segment list "
                "and the saved Koordinate.txt give the refined segments, their ends rounded to whole pixels.");
   app.add_flag("--drawing", drawing, DrawingHelp());

@@ -46,21 +46,11 @@ class PassWindow : public RunWindow {
 };
 
 // The picture a pass runs on: the remaining points black, every other pixel as loaded, except that
-// an exactly black pixel that is no point is made kNearBlack.
+// an exactly black pixel that is no point is made kNearBlack (ShownForRun).
 void ShowRemainingPoints(PictureSurface& surface, const Picture& original, const PointMask& remaining) {
   Picture& picture = surface.picture();
   picture = original;
-  std::size_t i = 0;
-  for (int y = 0; y < picture.Height(); ++y) {
-    Colour* row = picture.Row(y);
-    for (int x = 0; x < picture.Width(); ++x, ++i) {
-      if (remaining[i]) {
-        row[x] = kBlack;
-      } else if (row[x] == kBlack) {
-        row[x] = kNearBlack;
-      }
-    }
-  }
+  ShowPointsForRun(picture, remaining);
   if (picture.Width() > 0 && picture.Height() > 0) surface.Damage(0, 0, picture.Width() - 1, picture.Height() - 1);
 }
 
@@ -78,13 +68,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 }  // namespace
 
-bool Explains(const RealSegment& segment, Point p, double width) {
-  const double length = segment.Length();
-  if (length == 0) return std::hypot(p.x - segment.x0, p.y - segment.y0) <= width;
-  const LineGeometry line{segment.x0, segment.y0, (segment.x1 - segment.x0) / length, (segment.y1 - segment.y0) / length};
-  const double along = line.Along(p.x, p.y);
-  return std::abs(line.Across(p.x, p.y)) <= width && along >= -width && along <= length + width;
-}
+bool Explains(const RealSegment& segment, Point p, double width) { return InBand(segment, p.x, p.y, width); }
 
 void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& options, DrawingResult& result) {
   result = {};
@@ -140,7 +124,7 @@ void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& 
     for (const Point& p : points) {
       for (const RealSegment& piece : passPieces) {
         if (!Explains(piece, p, searchWidth)) continue;
-        remaining[static_cast<std::size_t>(p.y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(p.x)] = 0;
+        remaining[MaskIndex(p.x, p.y, width)] = 0;
         ++explained;
         break;
       }
@@ -151,7 +135,7 @@ void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& 
   }
 
   const auto mergeStarted = std::chrono::steady_clock::now();
-  result.refined = MergeOverlapping(std::move(pieces), options.mergeAngle, options.mergeDistance, options.mergeGap);
+  result.refined = MergeOverlapping(std::move(pieces), options.merge);
   result.timings.tracing += Seconds(mergeStarted);
 }
 

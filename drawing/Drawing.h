@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "recognition/RecognitionRun.h"
+#include "drawing/Merge.h"
 #include "drawing/Refine.h"
 
 namespace daljice {
@@ -21,12 +22,7 @@ namespace daljice {
 struct DrawingOptions {
   RunOptions run;           // for every pass; its point rule picks the points once, before the first
   int passes = 1;           // at most this many runs; fewer when a pass lists nothing new
-  // Merging of refined segments that lie on each other (MergeOverlapping): directions within this
-  // many degrees, ends within `mergeDistance` pixels of the longer one's line, and apart along it
-  // by at most `mergeGap` pixels (pieces of one stroke that a pass split at a small gap).
-  double mergeAngle = 3;
-  double mergeDistance = 2;
-  double mergeGap = 2;
+  MergeRules merge;         // the merging of the refined segments (MergeOverlapping)
   // A refined segment is cut where its points leave a gap longer than this (SplitAtGaps): the
   // trace's search square bridges short gaps, which a dashed stroke means.
   double splitGap = 3;
@@ -61,8 +57,9 @@ struct DrawingResult {
 // `result` (given by the caller so that it survives the exception).
 void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& options, DrawingResult& result);
 
-// Whether a segment explains a point: within `width` of its line and, along it, within `width` of
-// its ends. Explained points are left out of the following passes.
+// Whether a segment explains a point: the point lies in its band (InBand, LineGeometry.h): within
+// `width` of its line and, along it, within `width` of its ends; for a segment of zero length,
+// within `width` of its point. Explained points are left out of the following passes.
 bool Explains(const RealSegment& segment, Point p, double width);
 
 }  // namespace daljice

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 namespace daljice {
 namespace {
@@ -16,11 +15,8 @@ void Paint(Picture& picture, long long x, long long y, Colour colour, bool overB
 
 // Steps along the longer axis so the line has no holes whatever its inclination.
 void DrawInfiniteLine(Picture& picture, const OverlayLine& line) {
-  const double radians = line.inclination * std::numbers::pi / 180;
-  const double dx = std::cos(radians);
-  const double dy = -std::sin(radians);  // rows grow downwards
-  const double x0 = line.offset >= 0 ? 0 : -line.offset;
-  const double y0 = line.offset >= 0 ? line.offset : 0;
+  const LineGeometry geometry = GeometryOf(line.inclination, line.offset);
+  const double dx = geometry.dx, dy = geometry.dy, x0 = geometry.px, y0 = geometry.py;
   if (std::fabs(dx) >= std::fabs(dy)) {
     for (int x = 0; x < picture.Width(); ++x) {
       Paint(picture, x, std::llround(y0 + (x - x0) / dx * dy), kOverlayGrey, false);

@@ -6,7 +6,7 @@
 // refined segments only, since its dozens of lines across the picture would hide its strokes.
 #include <vector>
 
-#include "drawing/Refine.h"
+#include "drawing/LineGeometry.h"
 #include "recognition/RunWindow.h"
 #include "recognition/Tables.h"
 #include "surface/Picture.h"

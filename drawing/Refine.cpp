@@ -3,49 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-#include <numbers>
 
 namespace daljice {
-namespace {
-
-LineGeometry GeometryOfSegment(const RealSegment& s) {
-  const double length = s.Length();
-  if (length == 0) return {s.x0, s.y0, 1, 0};
-  return {s.x0, s.y0, (s.x1 - s.x0) / length, (s.y1 - s.y0) / length};
-}
-
-// The angle between the lines of two directions, folded into 0..90 degrees.
-double AngleBetween(const LineGeometry& a, const LineGeometry& b) {
-  const double cosine = std::min(1.0, std::abs(a.dx * b.dx + a.dy * b.dy));
-  return std::acos(cosine) * 180 / std::numbers::pi;
-}
-
-bool LieOnEachOther(const RealSegment& longer, const RealSegment& shorter, double angleDegrees, double distance,
-                    double gap) {
-  const LineGeometry line = GeometryOfSegment(longer);
-  if (AngleBetween(line, GeometryOfSegment(shorter)) > angleDegrees) return false;
-  if (std::abs(line.Across(shorter.x0, shorter.y0)) > distance) return false;
-  if (std::abs(line.Across(shorter.x1, shorter.y1)) > distance) return false;
-  const double t0 = line.Along(shorter.x0, shorter.y0), t1 = line.Along(shorter.x1, shorter.y1);
-  return std::max(t0, t1) >= -gap && std::min(t0, t1) <= longer.Length() + gap;
-}
-
-RealSegment Merged(const RealSegment& longer, const RealSegment& shorter) {
-  const LineGeometry line = GeometryOfSegment(longer);
-  const double ts[] = {0, longer.Length(), line.Along(shorter.x0, shorter.y0), line.Along(shorter.x1, shorter.y1)};
-  const auto [low, high] = std::minmax_element(std::begin(ts), std::end(ts));
-  return {line.px + *low * line.dx, line.py + *low * line.dy, line.px + *high * line.dx, line.py + *high * line.dy};
-}
-
-}  // namespace
-
-LineGeometry GeometryOf(double inclinationDegrees, double offset) {
-  const double radians = inclinationDegrees * std::numbers::pi / 180;
-  const double px = offset >= 0 ? 0 : -offset, py = offset >= 0 ? offset : 0;
-  return {px, py, std::cos(radians), -std::sin(radians)};
-}
-
-double RealSegment::Length() const { return std::hypot(x1 - x0, y1 - y0); }
 
 RealSegment EndsOnLine(const LineGeometry& line, const Segment& raw, std::span<const Point> points, double width) {
   const double startAlong = line.Along(raw.startX, raw.startY), endAlong = line.Along(raw.endX, raw.endY);
@@ -63,7 +22,7 @@ RealSegment EndsOnLine(const LineGeometry& line, const Segment& raw, std::span<c
     last = std::max(startAlong, endAlong);
   }
   if (startAlong > endAlong) std::swap(first, last);
-  return {line.px + first * line.dx, line.py + first * line.dy, line.px + last * line.dx, line.py + last * line.dy};
+  return line.Between(first, last);
 }
 
 namespace {
@@ -154,19 +113,17 @@ RealSegment FittedEnds(const LineGeometry& line, const Segment& raw, std::span<c
     last = std::max(last, fitted.Along(p.x, p.y));
   }
   if (support.startAlong > support.endAlong) std::swap(first, last);
-  return {fitted.px + first * fitted.dx, fitted.py + first * fitted.dy, fitted.px + last * fitted.dx,
-          fitted.py + last * fitted.dy};
+  return fitted.Between(first, last);
 }
 
 std::vector<RealSegment> SplitAtGaps(const RealSegment& segment, std::span<const Point> points, double width, double gap,
                                      double minLength) {
   const double length = segment.Length();
   if (length == 0) return {segment};
-  const LineGeometry line = GeometryOfSegment(segment);
+  const LineGeometry line = LineOf(segment);
   std::vector<double> feet;
   for (const Point& p : points) {
-    const double along = line.Along(p.x, p.y);
-    if (std::abs(line.Across(p.x, p.y)) <= width && along >= -width && along <= length + width) feet.push_back(along);
+    if (const std::optional<double> along = FootInBand(line, length, p.x, p.y, width)) feet.push_back(*along);
   }
   if (feet.empty()) return {segment};
   std::sort(feet.begin(), feet.end());
@@ -175,7 +132,7 @@ std::vector<RealSegment> SplitAtGaps(const RealSegment& segment, std::span<const
     first = std::max(first, 0.0);
     last = std::min(last, length);
     if (last - first <= minLength) return;
-    pieces.push_back({line.px + first * line.dx, line.py + first * line.dy, line.px + last * line.dx, line.py + last * line.dy});
+    pieces.push_back(line.Between(first, last));
   };
   double first = feet.front();
   for (std::size_t i = 1; i < feet.size(); ++i) {
@@ -185,29 +142,6 @@ std::vector<RealSegment> SplitAtGaps(const RealSegment& segment, std::span<const
   }
   add(first, feet.back());
   return pieces;
-}
-
-std::vector<RealSegment> MergeOverlapping(std::vector<RealSegment> segments, double angleDegrees, double distance) {
-  return MergeOverlapping(std::move(segments), angleDegrees, distance, distance);
-}
-
-std::vector<RealSegment> MergeOverlapping(std::vector<RealSegment> segments, double angleDegrees, double distance,
-                                          double gap) {
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (std::size_t i = 0; i < segments.size() && !merged; ++i) {
-      for (std::size_t j = i + 1; j < segments.size() && !merged; ++j) {
-        const bool iLonger = segments[i].Length() >= segments[j].Length();
-        const RealSegment& longer = iLonger ? segments[i] : segments[j];
-        const RealSegment& shorter = iLonger ? segments[j] : segments[i];
-        if (!LieOnEachOther(longer, shorter, angleDegrees, distance, gap)) continue;
-        segments[i] = Merged(longer, shorter);
-        segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(j));
-        merged = true;
-      }
-    }
-  }
-  return segments;
 }
 
 }  // namespace daljice

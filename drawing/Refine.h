@@ -1,36 +1,16 @@
 #pragma once
 // Refined segments, for output beside the segment list (which keeps its own texts): each listed
 // segment with its ends moved onto its averaged line and clipped to the points that support it,
-// and segments of different lines that lie on each other merged into one.
-//
-// Geometry here is in real pixel coordinates (x the column, y the row, pixel centres at whole
-// numbers). An averaged line (a, b) has the inclination a in degrees (0 horizontal, 90 vertical,
-// counter-clockwise as seen on the screen, so its direction is (cos a, -sin a) with rows growing
-// downwards) and passes through (0, b) when b >= 0, through (-b, 0) otherwise.
+// and cut at the gaps of its points. The geometry is LineGeometry.h's; the merging of the refined
+// segments that lie on each other is in Merge.h.
 #include <span>
 #include <vector>
 
+#include "drawing/LineGeometry.h"
 #include "recognition/RunWindow.h"
 #include "recognition/Tables.h"
 
 namespace daljice {
-
-// A straight line as a point on it and its unit direction.
-struct LineGeometry {
-  double px, py;  // a point of the line
-  double dx, dy;  // unit direction
-  // The position of the foot of (x, y) along the line, and its distance from the line.
-  double Along(double x, double y) const { return (x - px) * dx + (y - py) * dy; }
-  double Across(double x, double y) const { return (x - px) * dy - (y - py) * dx; }
-};
-
-LineGeometry GeometryOf(double inclinationDegrees, double offset);
-
-struct RealSegment {
-  double x0, y0, x1, y1;
-  double Length() const;
-  friend bool operator==(const RealSegment&, const RealSegment&) = default;
-};
 
 // The listed segment `raw` of `line`, its ends on the line: the feet of the outermost points that
 // lie within `width` of the line and whose feet fall within `width` of the feet of the raw ends
@@ -51,19 +31,11 @@ RealSegment EndsOnLine(const LineGeometry& line, const Segment& raw, std::span<c
 RealSegment FittedEnds(const LineGeometry& line, const Segment& raw, std::span<const Point> points, double width);
 
 // The pieces of `segment` that its points cover without a gap: the points within `width` of its
-// line whose feet fall on it (or within `width` of its ends), cut where two neighbouring feet lie
+// line whose feet fall on it (or within `width` of its ends: its band, FootInBand), cut where two neighbouring feet lie
 // more than `gap` apart; each piece spans its outermost feet and runs in the segment's direction.
-// Pieces not longer than `minLength` are dropped. No point at all: the segment itself.
+// Pieces not longer than `minLength` are dropped. No point at all, or a segment of zero length
+// (which has no band to test): the segment itself.
 std::vector<RealSegment> SplitAtGaps(const RealSegment& segment, std::span<const Point> points, double width, double gap,
                                      double minLength);
-
-// Merges segments that lie on each other: directions within `angleDegrees`, the shorter one's ends
-// within `distance` of the longer one's line, and overlapping or apart by at most `distance` along
-// it. A merged segment lies on the longer one's line and spans the feet of all four ends. Repeats
-// until no two segments merge; the survivors keep the order of their first members.
-std::vector<RealSegment> MergeOverlapping(std::vector<RealSegment> segments, double angleDegrees, double distance);
-// The same, with segments apart along the longer one's line by at most `gap` merged as well.
-std::vector<RealSegment> MergeOverlapping(std::vector<RealSegment> segments, double angleDegrees, double distance,
-                                          double gap);
 
 }  // namespace daljice

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/LineGeometry.h"
 #include "drawing/Overlay.h"
 #include "drawing/Refine.h"
 

@@ -71,7 +71,7 @@ void CountRange(const DirectionTables& t, IndexFunction kernel, const Point* poi
           out.inReach = false;
           continue;
         }
-        const auto at = static_cast<std::int32_t>(CountingTable::FlatIndex(cell.offset + reach, cell.inclination));
+        const std::int32_t at = CellIndex::Of(cell, reach);
         ++base[at];
         out.span.lowest = std::min(out.span.lowest, at);
         out.span.highest = std::max(out.span.highest, at);
@@ -122,8 +122,7 @@ long long FastCells(PairKernel kernel, Point a, const Point* rest, int count, Ce
     IndexSpan span;
     index(t, a, xb, yb, batch, kCellsReach, at, span);
     for (int i = 0; i < batch; ++i) {
-      cells[from + i] = at[i] >= 0 ? Cell{at[i] % kInclinations, at[i] / kInclinations - kCellsReach}
-                                   : first.Of(rest[from + i], exact);
+      cells[from + i] = at[i] >= 0 ? CellIndex::CellAt(at[i], kCellsReach) : first.Of(rest[from + i], exact);
     }
   }
   return exact;
@@ -263,7 +262,7 @@ PairCountResult PairCounter::CountFirstPoints(const Point* points, int n, int fi
     }
     for (int k = 0; k < threads; ++k) {
       ThreadCounts& part = parts[static_cast<std::size_t>(k)];
-      if (part.span.highest >= 0) used[static_cast<std::size_t>(k)].MarkDirtyRows(part.span.lowest / kInclinations, part.span.highest / kInclinations);
+      if (part.span.highest >= 0) used[static_cast<std::size_t>(k)].MarkDirtyRows(CellIndex::RowOf(part.span.lowest), CellIndex::RowOf(part.span.highest));
       part.firstTierPairs += part.span.firstTier;
       part.span = IndexSpan{};
     }

@@ -48,15 +48,10 @@ PairKernel ResolveKernel(PairKernel requested);
 // exact transform. Throws what CellOf(TransformPair()) throws (never, within the coordinate limit).
 long long FastCells(PairKernel kernel, Point a, const Point* rest, int count, Cell* cells);
 
-struct PairCountResult {
+// The pairs' decisions (PairDecisions, Tables.h: together n (n - 1) / 2), and whether every offset
+// fell inside the table.
+struct PairCountResult : PairDecisions {
   bool inReach = true;      // false: some offset fell outside the table; the counts are incomplete
-  long long exactPairs = 0; // pairs that took the exact transform
-  // Pairs decided by the kernel, by the scalar path without an exact transform (the families of
-  // fixed or shared cells the kernel leaves to it), and by the exact transform: together
-  // n (n - 1) / 2.
-  long long kernelPairs = 0;
-  long long familyPairs = 0;
-  long long firstTierPairs = 0;  // of the kernel's, those its single-precision tier decided
 };
 
 // Counts the cells of every pair of a point list on 1 + (cores - 1, at most 7) threads that live

@@ -66,7 +66,7 @@ void FormNearPairs(RunContext& run) {
   WorkingTables& tables = run.tables;
   const int n = tables.points.Count();
   const std::span<const Point> points(n > 0 ? &tables.points[1] : nullptr, static_cast<std::size_t>(n));
-  const std::vector<Cell> cells = NearPairCells(points, run.maxPairDistance);
+  const std::vector<Cell> cells = NearPairCells(points, run.options.maxPairDistance);
   // A drawing's strokes reach offsets all over the table; a few hundred pairs stay in a few rows.
   constexpr std::size_t kDensePairs = 32'640;
   if (cells.size() >= kDensePairs) tables.frequency.ExpectDenseWrites();

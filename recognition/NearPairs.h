@@ -21,9 +21,9 @@ class RunContext;
 // before b in the list: in the order of the plain loop, first point outer, second inner.
 std::vector<Cell> NearPairCells(std::span<const Point> points, int maxDistance);
 
-// The pair stage when RunContext::maxPairDistance > 0: counts the near pairs of the collected
-// points into the frequency table and the angle totals, paints every point yellow (every point
-// is a mark the trace can follow), and sets PairTable's count to the number of pairs counted
+// The pair stage when RunContext::options.maxPairDistance > 0: counts the near pairs of the
+// collected points into the frequency table and the angle totals, paints every point yellow (every
+// point is a mark the trace can follow), and sets PairTable's count to the number of pairs counted
 // without storing records; the frequency stage then only shows the count. One event pump.
 void FormNearPairs(RunContext& run);
 

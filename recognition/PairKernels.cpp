@@ -79,7 +79,7 @@ void IndexPlain(const pair_bounds::DirectionTables& t, Point a, const double* xb
       index[j] = -1;
       continue;
     }
-    const std::int32_t at = (cell.offset + reach) * kInclinations + cell.inclination;
+    const std::int32_t at = CellIndex::Of(cell, reach);
     index[j] = at;
     span.lowest = std::min(span.lowest, at);
     span.highest = std::max(span.highest, at);

@@ -4,8 +4,8 @@
 // One kernel per instruction set; each decides a pair only when the bounds of PairBounds.h clear
 // every boundary, so all give the same counters and differ only in how many pairs they leave.
 //
-// The counter of cell (g, o) in a table of reach R is (o + R) * kInclinations + g, the layout of
-// FrequencyTable::Row(o + R)[g].
+// The counter of cell (g, o) in a table of reach R is CellIndex::Of((g, o), R), the layout of
+// FrequencyTable::Row(o + R)[g]; the vector kernels form it lane by lane with CellIndex::kRowLength.
 #include <cstdint>
 
 #include "recognition/FastPairs.h"

@@ -99,7 +99,7 @@ __attribute__((target("avx2"))) void IndexAvx2(const DirectionTables& t, Point a
                                                int count, int reach, std::int32_t* index, IndexSpan& span) {
   const __m256d vxa = _mm256_set1_pd(a.x), vya = _mm256_set1_pd(a.y);
   const __m256d vreach = _mm256_set1_pd(reach), width = _mm256_set1_pd(2.0 * reach);
-  const __m256d columns = _mm256_set1_pd(kInclinations), none = _mm256_set1_pd(-1);
+  const __m256d columns = _mm256_set1_pd(CellIndex::kRowLength), none = _mm256_set1_pd(-1);
   const __m256d zero = _mm256_setzero_pd(), vcount = _mm256_set1_pd(count);
   __m256d lane = _mm256_setr_pd(0, 1, 2, 3);
   const __m256d four = _mm256_set1_pd(4);
@@ -109,6 +109,7 @@ __attribute__((target("avx2"))) void IndexAvx2(const DirectionTables& t, Point a
     const __m256d row = _mm256_add_pd(cells.offset, vreach);
     __m256d ok = _mm256_and_pd(cells.decided, _mm256_cmp_pd(lane, vcount, _CMP_LT_OQ));
     ok = _mm256_and_pd(ok, _mm256_and_pd(_mm256_cmp_pd(row, zero, _CMP_GE_OQ), _mm256_cmp_pd(row, width, _CMP_LE_OQ)));
+    // CellIndex::Of, four lanes at a time: row * kRowLength + inclination.
     const __m256d at = _mm256_blendv_pd(none, _mm256_add_pd(_mm256_mul_pd(row, columns), cells.inclination), ok);
     low = _mm256_min_pd(low, _mm256_blendv_pd(low, at, ok));
     high = _mm256_max_pd(high, at);

@@ -122,11 +122,11 @@ DALJICE_AVX512 inline EightCells DecideEight(const DirectionTables& t, __m512d x
 }
 
 // The counters of eight decided pairs, -1 for the others (undecided, outside the list's `inList`
-// lanes, or an offset beyond the reach). The index rule of PairKernels.h: (o + R) * kInclinations + g.
+// lanes, or an offset beyond the reach). The index rule of PairKernels.h: CellIndex::Of, lane by lane.
 DALJICE_AVX512 inline __m256i IndexEight(const DirectionTables& t, __m512d xa, __m512d ya, const double* xb,
                                          const double* yb, __mmask8 inList, int reach) {
   const __m512d vreach = _mm512_set1_pd(reach), width = _mm512_set1_pd(2.0 * reach);
-  const __m512d columns = _mm512_set1_pd(kInclinations), none = _mm512_set1_pd(-1), zero = _mm512_setzero_pd();
+  const __m512d columns = _mm512_set1_pd(CellIndex::kRowLength), none = _mm512_set1_pd(-1), zero = _mm512_setzero_pd();
   const EightCells cells = DecideEight(t, xa, ya, _mm512_loadu_pd(xb), _mm512_loadu_pd(yb));
   const __m512d row = _mm512_add_pd(cells.offset, vreach);
   const __mmask8 ok = cells.decided & inList & _mm512_cmp_pd_mask(row, zero, _CMP_GE_OQ) &
@@ -281,7 +281,7 @@ DALJICE_AVX512 void IndexAvx512Single(const DirectionTables& t, Point a, const d
   const __m512i xai = _mm512_set1_epi32(a.x), yai = _mm512_set1_epi32(a.y);
   const __m512d xa = _mm512_set1_pd(a.x), ya = _mm512_set1_pd(a.y);
   const __m512i vreach = _mm512_set1_epi32(reach), width = _mm512_set1_epi32(2 * reach);
-  const __m512i columns = _mm512_set1_epi32(kInclinations), none = _mm512_set1_epi32(-1);
+  const __m512i columns = _mm512_set1_epi32(CellIndex::kRowLength), none = _mm512_set1_epi32(-1);
   __m512i low = _mm512_set1_epi32(span.lowest), high = _mm512_set1_epi32(span.highest);
   for (int i = 0; i < count; i += 16) {
     const SixteenCells cells = DecideSixteen(t, xai, yai, LoadSixteen(xb + i), LoadSixteen(yb + i));

@@ -24,8 +24,20 @@ Extended OffsetAt(Point a, Extended theta) {
 Cell CellFrom(Extended offset, Extended theta) {
   const int rounded = RoundToInt(offset);
   const int degrees = RoundToInt(RadiansToDegrees(theta));
-  // The left operand is positive for every angle a pair can have; the second mod keeps the
-  // remainder non-negative for any other.
+  // Where the 270 comes from. theta = atan2(dx, dy) with (dx, dy) = a - b, so
+  //   dx = r sin(theta), dy = r cos(theta)                      (r the pair's distance).
+  // The inclination is the screen direction of the pair's line counted counter-clockwise from
+  // rightwards, with rows growing downwards: phi = atan2(-dy, dx) = atan2(-cos(theta), sin(theta)).
+  // Since sin(theta - 90) = -cos(theta) and cos(theta - 90) = sin(theta), phi = theta - 90 degrees,
+  // and a line's inclination is its direction modulo 180: g = (theta - 90) mod 180. In whole
+  // degrees (shifting by the even 90 commutes with the rounding, ties to even included)
+  // g = (degrees - 90) mod 180, and as -90 = 270 - 2 * 180, g = (degrees + 270) mod 180: the same
+  // residue, with a left operand that C++'s % (which truncates towards zero) never sees negative. For b after a in scan order dy <= 0,
+  // with dx < 0 where dy = 0, so theta lies in [90, 180] or in [-180, -90] degrees and degrees + 270
+  // in [90, 450]; degrees - 90 and degrees + 90 would stay negative for the pairs with dx < 0, so
+  // 270 is the least such shift that never is. Checks: a vertical pair (dx = 0, theta close to 180)
+  // gives 90, a horizontal one (theta = -90) gives 0, b below and left of a (dx = 1, dy = -1,
+  // theta = 135) gives 45. The second mod keeps the remainder non-negative for any other angle.
   const int inclination = ((degrees + 270) % 180 + 180) % 180;
   return {inclination, rounded};
 }

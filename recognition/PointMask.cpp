@@ -17,7 +17,7 @@ Neighbours NeighboursOf(const PointMask& mask, int width, int height, int x, int
   const auto at = [&](int dx, int dy) {
     const int nx = x + dx, ny = y + dy;
     if (nx < 0 || ny < 0 || nx >= width || ny >= height) return false;
-    return mask[static_cast<std::size_t>(ny) * static_cast<std::size_t>(width) + static_cast<std::size_t>(nx)] != 0;
+    return mask[MaskIndex(nx, ny, width)] != 0;
   };
   return {at(0, -1), at(1, -1), at(1, 0), at(1, 1), at(0, 1), at(-1, 1), at(-1, 0), at(-1, -1)};
 }
@@ -46,12 +46,12 @@ void GrowIntoFaint(PointMask& mask, const Picture& picture, int faint) {
   while (!open.empty()) {
     const std::size_t i = open.back();
     open.pop_back();
-    const int x = static_cast<int>(i % static_cast<std::size_t>(width)), y = static_cast<int>(i / static_cast<std::size_t>(width));
+    const int x = MaskColumn(i, width), y = MaskRow(i, width);
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
         const int nx = x + dx, ny = y + dy;
         if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-        const std::size_t j = static_cast<std::size_t>(ny) * static_cast<std::size_t>(width) + static_cast<std::size_t>(nx);
+        const std::size_t j = MaskIndex(nx, ny, width);
         if (mask[j] || !IsDark(picture.At(nx, ny), faint)) continue;
         mask[j] = 1;
         open.push_back(j);
@@ -81,22 +81,28 @@ long long ApplyPointRule(PictureSurface& surface, const PointRule& rule) {
     for (int y = 0; y < picture.Height(); ++y) points += std::count(picture.Row(y), picture.Row(y) + picture.Width(), kBlack);
     return points;
   }
-  const PointMask mask = PointsOf(picture, rule);
-  PixelRect changed;
+  const ShownPoints shown = ShowPointsForRun(picture, PointsOf(picture, rule));
+  const PixelRect& changed = shown.changed;
+  if (!changed.Empty()) surface.Damage(changed.left, changed.top, changed.right, changed.bottom);
+  return shown.points;
+}
+
+ShownPoints ShowPointsForRun(Picture& picture, const PointMask& mask) {
+  ShownPoints shown;
+  PixelRect& changed = shown.changed;
   std::size_t i = 0;
   for (int y = 0; y < picture.Height(); ++y) {
     Colour* row = picture.Row(y);
     for (int x = 0; x < picture.Width(); ++x, ++i) {
-      const Colour becomes = mask[i] ? kBlack : row[x] == kBlack ? kNearBlack : row[x];
-      points += mask[i];
+      const Colour becomes = ShownForRun(mask[i] != 0, row[x]);
+      shown.points += mask[i];
       if (becomes == row[x]) continue;
       row[x] = becomes;
       if (changed.Empty()) changed = {x, y, x, y};
       changed = {std::min(changed.left, x), std::min(changed.top, y), std::max(changed.right, x), y};
     }
   }
-  if (!changed.Empty()) surface.Damage(changed.left, changed.top, changed.right, changed.bottom);
-  return points;
+  return shown;
 }
 
 namespace {
@@ -163,8 +169,8 @@ void ThinMask(PointMask& mask, int width, int height) {
     for (const bool first : {true, false}) {
       removed.clear();
       for (const std::size_t i : set) {
-        const int x = static_cast<int>(i % static_cast<std::size_t>(width));
-        const int y = static_cast<int>(i / static_cast<std::size_t>(width));
+        const int x = MaskColumn(i, width);
+        const int y = MaskRow(i, width);
         if (Removable(NeighboursOf(mask, width, height, x, y), first)) removed.push_back(i);
       }
       // A sub-iteration decides on the mask as it was before it: remove only afterwards.

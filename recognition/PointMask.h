@@ -5,8 +5,9 @@
 // with a channel at 255, are never points for any N below 255). Thinning reduces strokes several
 // pixels wide to their one-pixel centre lines, so that a thick wall gives one line of points.
 //
-// Masks hold one byte per pixel, row by row from the top (index y * width + x): 1 for a point,
+// Masks hold one byte per pixel, row by row from the top (MaskIndex: y * width + x): 1 for a point,
 // 0 otherwise.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,10 +33,29 @@ inline constexpr Colour kNearBlack = 0x00010101;
 
 using PointMask = std::vector<std::uint8_t>;
 
+// The index of pixel (x, y) in the mask of a picture `width` pixels wide, and back.
+inline std::size_t MaskIndex(int x, int y, int width) {
+  return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+}
+inline int MaskColumn(std::size_t index, int width) { return static_cast<int>(index % static_cast<std::size_t>(width)); }
+inline int MaskRow(std::size_t index, int width) { return static_cast<int>(index / static_cast<std::size_t>(width)); }
+
+// The colour a pixel of colour `c` shows for a run that takes exactly black pixels as points: a
+// point black, any other exactly black pixel kNearBlack, every other pixel as it was.
+constexpr Colour ShownForRun(bool point, Colour c) { return point ? kBlack : c == kBlack ? kNearBlack : c; }
+
 // Whether a colour is a point under the darkness limit.
 constexpr bool IsDark(Colour c, int darkness) {
   return RedOf(c) <= darkness && GreenOf(c) <= darkness && BlueOf(c) <= darkness;
 }
+
+// Shows the points of `mask` in `picture` for a run (ShownForRun at every pixel): the number of
+// points and the box of the pixels that changed (empty when none did).
+struct ShownPoints {
+  long long points = 0;
+  PixelRect changed;
+};
+ShownPoints ShowPointsForRun(Picture& picture, const PointMask& mask);
 
 // The mask of the points of `picture` under `rule`.
 PointMask PointsOf(const Picture& picture, const PointRule& rule);

@@ -43,14 +43,12 @@ class ActiveRun {
 void RecognitionRun(RunWindow& window, WorkingTables& tables, const RunOptions& options) {
   const ActiveRun active(tables);
   RunContext run(window, tables);
+  run.options = options;
   // A run inside another's event pump shares its tables with a fast pair stage that may be
   // waiting for them; it fills PairTable for real, so the interrupted stage can go on as the plain
   // loop would.
-  run.pairPath = tables.activeRuns > 1 ? PairPath::Exact : options.pairs;
-  run.pairKernel = options.kernel;
-  run.maxPairDistance = options.maxPairDistance;
-  run.traceFromEntry = options.traceFromEntry;
-  run.pairsPerSlice = std::max<long long>(options.pairsPerSlice, 1);
+  if (tables.activeRuns > 1) run.options.pairs = PairPath::Exact;
+  run.options.pairsPerSlice = std::max<long long>(options.pairsPerSlice, 1);
   if (options.timings != nullptr) *options.timings = {};
   Laps laps(options.timings);
   BeginStage(tables);

@@ -30,27 +30,13 @@ struct StageTimings {
   double tracing = 0;
 };
 
-struct RunOptions {
-  // Exact is the plain reference computation; Fast gives the same visible results and frequency
-  // table, but leaves PairTable's records unfilled (only its count is kept). A run started inside
-  // another run's event pump always takes the exact path.
-  PairPath pairs = PairPath::Fast;
-  // The fast path's kernel; Automatic follows DALJICE_PAIR_KERNEL, else takes the widest the
-  // processor has. A kernel the processor lacks stops the run with a daljice::Error.
-  PairKernel kernel = PairKernel::Automatic;
+// The stages' choices (StageOptions, Stages.h: the pair path and kernel, the slice, the pair
+// distance, the trace's start) and the run's own.
+struct RunOptions : StageOptions {
   StageTimings* timings = nullptr;  // filled, stage by stage, when given
-  // Pairs the fast path counts ahead of its visible steps (at least 1); the default keeps the
-  // pumps about 50 ms apart at most, tests take a few to cross slices on small pictures.
-  long long pairsPerSlice = kPairsPerSlice;
   // Which pixels are points. Any other rule than the default is applied to the picture as the
   // scan begins (ApplyPointRule), so the stages see its points as black pixels.
   PointRule points;
-  // 0: every pair of points is counted (the plain run). Otherwise only pairs at most this many
-  // pixels apart (NearPairs.h), for large line drawings.
-  int maxPairDistance = 0;
-  // Trace a line whose walk starts beyond the picture from where it enters it; the plain trace
-  // lists nothing on such a line (the drawing mode sets it).
-  bool traceFromEntry = false;
 };
 
 void RecognitionRun(RunWindow& window, WorkingTables& tables, const RunOptions& options);

@@ -23,26 +23,54 @@ enum class PairPath { Exact, Fast };
 // pumps of a list of tens of thousands of points (a billion pairs and more) keep coming.
 inline constexpr long long kPairsPerSlice = 1 << 24;
 
-// What the stages of one run share: the front end, the tables, and the counters' last texts.
+// The choices of a run that its stages read; RunOptions (RecognitionRun.h) holds them with the
+// rest of what a caller chooses.
+struct StageOptions {
+  // Exact is the plain reference computation; Fast gives the same visible results and frequency
+  // table, but leaves PairTable's records unfilled (only its count is kept). A run started inside
+  // another run's event pump always takes the exact path.
+  PairPath pairs = PairPath::Fast;
+  // The fast path's kernel (FastPairs.h); Automatic follows DALJICE_PAIR_KERNEL, else takes the
+  // widest the processor has. A kernel the processor lacks stops the run with a daljice::Error.
+  PairKernel kernel = PairKernel::Automatic;
+  // Pairs the fast path counts ahead of its visible steps (at least 1; see BuildPairs); the
+  // default keeps the pumps about 50 ms apart at most, tests take a few to cross slices on small
+  // pictures.
+  long long pairsPerSlice = kPairsPerSlice;
+  // 0: every pair of points is counted (the plain run). Otherwise only pairs at most this many
+  // pixels apart, by FormNearPairs (NearPairs.h), for large line drawings; the frequency stage
+  // then finds its counts made.
+  int maxPairDistance = 0;
+  // Trace a line whose walk starts beyond the picture from where it enters it (TraceLine); the
+  // plain trace lists nothing on such a line (the drawing mode sets it).
+  bool traceFromEntry = false;
+};
+
+// What the stages of one run share: the front end, the tables, the run's choices, and the
+// counters' last texts.
 class RunContext {
  public:
   RunContext(RunWindow& window, WorkingTables& tables) : window(window), tables(tables) {}
 
   RunWindow& window;
   WorkingTables& tables;
-  PairPath pairPath = PairPath::Fast;
-  PairKernel pairKernel = PairKernel::Automatic;  // the fast path's kernel (FastPairs.h)
-  // 0: every pair is counted. Otherwise only pairs at most this many pixels apart, by
-  // FormNearPairs (NearPairs.h); the frequency stage then finds its counts made.
-  int maxPairDistance = 0;
-  // Whether TraceLine skips the steps before its walk enters the picture (see there).
-  bool traceFromEntry = false;
-  long long pairsPerSlice = kPairsPerSlice;        // see BuildPairs
+  StageOptions options;
 
   int ReadSetting(Setting setting);
   // Set Label1 / Label2 to the decimal text of a count, calling the front end only on a change.
-  void ShowLabel1(long long count);
-  void ShowLabel2(long long count);
+  // Inline: the scan and the pair stage call them for every point.
+  void ShowLabel1(long long count) {
+    if (label1Known_ && label1_ == count) return;
+    label1Known_ = true;
+    label1_ = count;
+    window.SetLabel1(IntText(count));
+  }
+  void ShowLabel2(long long count) {
+    if (label2Known_ && label2_ == count) return;
+    label2Known_ = true;
+    label2_ = count;
+    window.SetLabel2(IntText(count));
+  }
 
  private:
   bool label1Known_ = false, label2Known_ = false;

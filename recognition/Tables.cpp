@@ -53,13 +53,13 @@ void BasicFrequencyTable<Counter>::Absorb(std::span<CountingTable> others, std::
   // joint span that its own span reaches and the rest are left untouched (their memory may never
   // have been supplied). A row at a time: each table's row is read once, and this table's row and
   // the sums are written once, however many tables there are (the wide table is the big one).
-  const auto rowOf = [](std::size_t index) { return index / kInclinations; };
-  const auto endRowOf = [](std::size_t index) { return (index + kInclinations - 1) / kInclinations; };
+  const auto rowOf = [](std::size_t index) { return CellIndex::RowOf(index); };
+  const auto endRowOf = [](std::size_t index) { return CellIndex::RowsUpTo(index); };
   const std::size_t firstRow = rowOf(begin);
   const std::size_t endRow = endRowOf(end);
   std::int64_t added[kInclinations];
   for (std::size_t row = firstRow; row < endRow; ++row) {
-    const std::size_t at = row * kInclinations;
+    const std::size_t at = CellIndex::RowStart(row);
     std::fill(std::begin(added), std::end(added), 0);
     bool given = false;
     for (CountingTable& other : others) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "surface/Platform.h"
+#include "recognition/CellIndex.h"
 #include "recognition/Real6.h"
 #include "surface/Error.h"
 
@@ -62,14 +63,6 @@ struct PairRecord {
   Real6 offset;
 };
 
-// A cell of the frequency table: inclination g in whole degrees (0 horizontal, 90 vertical, counted
-// counter-clockwise on screen), offset o in whole pixels.
-struct Cell {
-  int inclination;
-  int offset;
-  friend bool operator==(const Cell&, const Cell&) = default;
-};
-
 // An averaged line: mean inclination a (degrees) and mean offset b (pixels); votes is the number
 // of pairs counted in the cells merged into it, a measure of its strength.
 struct Line {
@@ -78,7 +71,6 @@ struct Line {
   long long votes = 0;
 };
 
-inline constexpr int kInclinations = 181;  // 0..180; counting never reaches 180
 inline constexpr int kMinOffsetReach = 2000;
 
 // A block of `size` zeroed values whose pages the operating system supplies, already zero, when
@@ -174,11 +166,11 @@ class BasicFrequencyTable {
   void ExpectDenseWrites() { cells_.AdviseLargePages(); }
 
   // Bulk access for counting loops: row r = offset + Reach() starts at Row(r) and holds
-  // kInclinations counters. A loop that writes through it reports the rows it touched.
-  Counter* Row(int row) { return cells_.data() + FlatIndex(row, 0); }
+  // kInclinations counters (CellIndex). A loop that writes through it reports the rows it touched.
+  Counter* Row(int row) { return cells_.data() + CellIndex::FlatIndex(row, 0); }
   void MarkDirtyRows(int firstRow, int lastRow) {
     if (firstRow > lastRow) return;
-    MarkDirtySpan(FlatIndex(firstRow, 0), FlatIndex(lastRow + 1, 0));
+    MarkDirtySpan(CellIndex::FlatIndex(firstRow, 0), CellIndex::FlatIndex(lastRow + 1, 0));
   }
   // Exchanges the contents of two tables of the same reach.
   void Swap(BasicFrequencyTable& other);
@@ -187,17 +179,11 @@ class BasicFrequencyTable {
   // of them wrote.
   void Absorb(std::span<BasicFrequencyTable<std::int32_t>> others, std::int64_t sums[]);
 
-  // The place of row r = offset + Reach(), inclination g in the block: the one layout rule, also
-  // followed by the vector kernels of the fast pair path.
-  static std::size_t FlatIndex(int row, int inclination) {
-    return static_cast<std::size_t>(row) * kInclinations + static_cast<std::size_t>(inclination);
-  }
-
  private:
   template <typename>
   friend class BasicFrequencyTable;
 
-  std::size_t Index(int offset, int inclination) const { return FlatIndex(offset + reach_, inclination); }
+  std::size_t Index(int offset, int inclination) const { return CellIndex::FlatIndex(offset + reach_, inclination); }
   void MarkDirtySpan(std::size_t begin, std::size_t end) {
     if (begin < dirtyBegin_) dirtyBegin_ = begin;
     if (end > dirtyEnd_) dirtyEnd_ = end;
@@ -243,6 +229,22 @@ class PairTable {
 // (firstVirtual, countsReady, generation, pairCount) are read and written only there.
 class PairCounter;
 
+// How the fast pair path decided its pairs: by the kernel's bounds, by the scalar families
+// (vertical, horizontal, falling diagonal: fixed or shared cells) without an exact transform, by
+// the exact transform; together every pair counted.
+struct PairDecisions {
+  long long kernelPairs = 0, familyPairs = 0, exactPairs = 0;
+  long long firstTierPairs = 0;  // of kernelPairs, those the kernel's single-precision tier decided
+
+  PairDecisions& operator+=(const PairDecisions& more) {
+    kernelPairs += more.kernelPairs;
+    familyPairs += more.familyPairs;
+    exactPairs += more.exactPairs;
+    firstTierPairs += more.firstTierPairs;
+    return *this;
+  }
+};
+
 struct DeferredPairs {
   DeferredPairs();
   ~DeferredPairs();
@@ -260,10 +262,7 @@ struct DeferredPairs {
   // The threads of the fast pair stage and their tables, kept from run to run.
   std::unique_ptr<PairCounter> counter;
 
-  // How the pairs of the last fast stage were decided: by the kernel's bounds, by the scalar
-  // families (vertical, horizontal, falling diagonal), by the exact transform.
-  long long kernelPairs = 0, familyPairs = 0, exactPairs = 0;
-  long long firstTierPairs = 0;  // of kernelPairs, those the kernel's single-precision tier decided
+  PairDecisions decided;  // how the pairs of the last fast stage were decided
 };
 
 struct WorkingTables {

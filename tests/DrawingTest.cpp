@@ -119,17 +119,6 @@ TEST(FittedEnds, FollowTheStrokeRatherThanTheWholeDegreeLine) {
   EXPECT_NEAR(lone.x0, 15, 1e-9);
 }
 
-TEST(MergeOverlapping, BridgesGapsUpToTheGivenLength) {
-  const std::vector<RealSegment> pieces = {{10, 20, 100, 20}, {104, 20.5, 200, 20.5}};
-  EXPECT_EQ(MergeOverlapping(pieces, 3, 2).size(), 2u);
-  const std::vector<RealSegment> merged = MergeOverlapping(pieces, 3, 2, 5);
-  ASSERT_EQ(merged.size(), 1u);
-  EXPECT_NEAR(merged[0].x0, 10, 1e-9);
-  EXPECT_NEAR(merged[0].x1, 200, 1e-9);
-  // A door opening is no small gap.
-  EXPECT_EQ(MergeOverlapping({{10, 20, 100, 20}, {140, 20, 200, 20}}, 3, 2, 5).size(), 2u);
-}
-
 TEST(SplitAtGaps, CutsWhereThePointsLeaveAGap) {
   // Dashes of 15 points, 4 apart, and a lone point within the last gap.
   std::vector<Point> dashes;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "drawing/Merge.h"
 #include "drawing/Refine.h"
 
 namespace daljice {
@@ -92,7 +93,7 @@ TEST(MergeOverlapping, JoinsOnlySegmentsLyingOnEachOther) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<RealSegment> got = MergeOverlapping(c.in, 2, 2);
+    const std::vector<RealSegment> got = MergeOverlapping(c.in, {2, 2, 2});
     ASSERT_EQ(got.size(), c.out.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
       // A merged segment may run either way along its line.
@@ -103,6 +104,17 @@ TEST(MergeOverlapping, JoinsOnlySegmentsLyingOnEachOther) {
       ExpectSegment(same ? g : flipped, o);
     }
   }
+}
+
+TEST(MergeOverlapping, BridgesGapsUpToTheGivenLength) {
+  const std::vector<RealSegment> pieces = {{10, 20, 100, 20}, {104, 20.5, 200, 20.5}};
+  EXPECT_EQ(MergeOverlapping(pieces, {3, 2, 2}).size(), 2u);
+  const std::vector<RealSegment> merged = MergeOverlapping(pieces, {3, 2, 5});
+  ASSERT_EQ(merged.size(), 1u);
+  EXPECT_NEAR(merged[0].x0, 10, 1e-9);
+  EXPECT_NEAR(merged[0].x1, 200, 1e-9);
+  // A door opening is no small gap.
+  EXPECT_EQ(MergeOverlapping({{10, 20, 100, 20}, {140, 20, 200, 20}}, {3, 2, 5}).size(), 2u);
 }
 
 }  // namespace
