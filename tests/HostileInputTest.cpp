@@ -435,22 +435,34 @@ TEST_F(SaveFails, FirstFileFailingLeavesTheSecondsOldContent) {
   EXPECT_EQ(ReadText(Path("Koordinate.txt")), "old");
 }
 
-// A small tmpfs mounted for one test, for what permission bits cannot show when tests run as
-// root: a full disk and a read-only one.
-class TinyDisk : public TempFolder {
+// A tmpfs mounted for one test, with the mount's options, for what permission bits cannot show
+// when tests run as root.
+class MountedDisk : public TempFolder {
  protected:
+  explicit MountedDisk(const char* options) : options_(options) {}
   void SetUp() override {
     TempFolder::SetUp();
     if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
     disk = folder / "disk";
     fs::create_directory(disk);
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16k") != 0) GTEST_SKIP() << "cannot mount tmpfs";
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, options_) != 0) GTEST_SKIP() << "cannot mount tmpfs";
     mounted = true;
   }
   void TearDown() override {
     if (mounted) ::umount2(disk.c_str(), MNT_DETACH);
     TempFolder::TearDown();
   }
+  fs::path disk;
+  bool mounted = false;
+
+ private:
+  const char* options_;
+};
+
+// A small disk: a full disk and a read-only one.
+class TinyDisk : public MountedDisk {
+ protected:
+  TinyDisk() : MountedDisk("size=16k") {}
   std::string On(const std::string& name) const { return (disk / name).string(); }
   void Fill() const {
     std::ofstream filler(On("filler"), std::ios::binary);
@@ -461,8 +473,6 @@ class TinyDisk : public TempFolder {
   std::size_t EntriesOnDisk() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(disk), fs::directory_iterator()));
   }
-  fs::path disk;
-  bool mounted = false;
 };
 
 std::string DetailedOf(const std::function<void()>& action) {
@@ -535,22 +545,9 @@ TEST_F(TinyDisk, ReadOnlyDiskCannotBeCreatedAndKeepsTheOldFile) {
 }
 
 // A tmpfs of a few inodes: once they are taken, no temporary can be created.
-class FewInodes : public TempFolder {
+class FewInodes : public MountedDisk {
  protected:
-  void SetUp() override {
-    TempFolder::SetUp();
-    if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
-    disk = folder / "disk";
-    fs::create_directory(disk);
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m,nr_inodes=4") != 0) GTEST_SKIP() << "cannot mount tmpfs";
-    mounted = true;
-  }
-  void TearDown() override {
-    if (mounted) ::umount2(disk.c_str(), MNT_DETACH);
-    TempFolder::TearDown();
-  }
-  fs::path disk;
-  bool mounted = false;
+  FewInodes() : MountedDisk("size=1m,nr_inodes=4") {}
 };
 
 TEST_F(FewInodes, NoInodeLeftNamesTheFileAndTheReason) {
