@@ -63,11 +63,12 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& name) {
   }
   // Read straight into the bytes, as many as the file says it holds and then a chunk at a time
   // while it still gives more (a file may grow while it is read): a picture is megabytes, and a
-  // copy through a buffer cost more than the read.
+  // copy through a buffer cost more than the read. One byte more than the file holds lets the
+  // read that finds its end do so without growing (and so moving) the bytes.
   std::vector<std::uint8_t> bytes;
   std::size_t filled = 0;
   constexpr std::size_t kChunk = 1 << 16;
-  bytes.resize(std::min<std::size_t>(static_cast<std::size_t>(info.st_size), kMaxPictureFileBytes));
+  bytes.resize(std::min<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, kMaxPictureFileBytes));
   while (true) {
     if (filled == bytes.size()) {
       if (filled == kMaxPictureFileBytes) break;
