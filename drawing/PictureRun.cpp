@@ -88,7 +88,9 @@ PictureRun RunPicture(Picture picture, const RunRequest& request, WorkingTables&
   if (run.drawing && request.refine && !run.error) window.memo2 = SegmentListLines(run.drawing->refined);
 
   run.points = tables.points.Count();
-  if (!run.drawing) {
+  // Only what the little-ink hint can speak of is counted: a point against every segment is the
+  // costliest step after the run itself on a large picture.
+  if (!run.drawing && !run.error && tables.points.Count() >= kLittleInkPoints && !window.segments.empty()) {
     const int n = tables.points.Count();
     const std::span<const Point> found(n > 0 ? &tables.points[1] : nullptr, static_cast<std::size_t>(n));
     run.pointsPassedBy = PointsPassedBy(found, window.segments, ReadIntSetting(window.Field(Setting::SearchWidth)));
