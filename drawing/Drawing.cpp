@@ -71,6 +71,10 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 bool Explains(const RealSegment& segment, Point p, double width) { return InBand(segment, p.x, p.y, width); }
 
 void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& options, DrawingResult& result) {
+  if (options.strokes) {
+    StrokeRun(window, options.stroke, result);
+    return;
+  }
   result = {};
   const auto started = std::chrono::steady_clock::now();
   const Picture original = window.Surface().picture();

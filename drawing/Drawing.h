@@ -16,6 +16,7 @@
 #include "recognition/RecognitionRun.h"
 #include "drawing/Merge.h"
 #include "drawing/Refine.h"
+#include "strokes/Strokes.h"
 
 namespace daljice {
 
@@ -26,6 +27,10 @@ struct DrawingOptions {
   // A refined segment is cut where its points leave a gap longer than this (SplitAtGaps): the
   // trace's search square bridges short gaps, which a dashed stroke means.
   double splitGap = 3;
+  // The stroke engine (strokes/Strokes.h) in place of the passes: `stroke` says how; `run`'s
+  // point rule and `passes` are not used.
+  bool strokes = false;
+  StrokeOptions stroke;
 };
 
 struct DrawnLine {
@@ -56,6 +61,11 @@ struct DrawingResult {
 // Runs the passes; an error in a pass stops there, with what earlier passes found kept in
 // `result` (given by the caller so that it survives the exception).
 void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& options, DrawingResult& result);
+
+// The stroke engine over the shown picture, its segments given as a drawing run's: each segment
+// a line of its own (pass 1) and listed, rounded, in both lists; the refined segments as found.
+// The picture is left as it was.
+void StrokeRun(RunWindow& window, const StrokeOptions& options, DrawingResult& result);
 
 // Whether a segment explains a point: the point lies in its band (InBand, LineGeometry.h): within
 // `width` of its line and, along it, within `width` of its ends; for a segment of zero length,

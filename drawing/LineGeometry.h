@@ -33,6 +33,13 @@ struct LineGeometry {
 // The line of the averaged line (a, b).
 LineGeometry GeometryOf(double inclinationDegrees, double offset);
 
+// The averaged line (a, b) a segment lies on, a in [0, 180): GeometryOf's inverse. A segment of
+// zero length is taken as horizontal.
+struct InclinationOffset {
+  double a, b;
+};
+InclinationOffset InclinationOffsetOf(const RealSegment& segment);
+
 // The line of a segment: through its first end towards its second. A segment of zero length has
 // no direction; it is given the horizontal one, (1, 0).
 inline LineGeometry LineOf(const RealSegment& s) {

@@ -77,6 +77,7 @@ PictureRun RunPicture(Picture picture, const RunRequest& request, WorkingTables&
     DrawingOptions drawing;
     drawing.run = options;
     drawing.passes = request.passes;
+    drawing.strokes = request.preset;
     run.drawing.emplace();
     step([&] { DrawingRun(window, tables, drawing, *run.drawing); });
     run.timings = run.drawing->timings;

@@ -1,0 +1,50 @@
+#include <chrono>
+#include <cmath>
+
+#include "drawing/Drawing.h"
+#include "drawing/SegmentLines.h"
+
+namespace daljice {
+namespace {
+
+std::string CoefficientLine(const InclinationOffset& line) {
+  return "a=" + IntText(std::lround(line.a)) + ", b=" + IntText(std::lround(line.b));
+}
+
+// The list's whole-pixel ends (halves away from zero, as the segment list rounds them).
+Segment Rounded(const RealSegment& s, int line) {
+  const auto pixel = [](double v) { return static_cast<int>(std::lround(v)); };
+  return {pixel(s.x0), pixel(s.y0), pixel(s.x1), pixel(s.y1), line};
+}
+
+}  // namespace
+
+void StrokeRun(RunWindow& window, const StrokeOptions& options, DrawingResult& result) {
+  result = {};
+  window.ClearLists();
+  const StrokeResult found = FindStrokes(window.Surface().picture(), options);
+  result.passes = 1;
+  result.points = found.inkPixels;
+  window.SetLabel1(IntText(found.inkPixels));
+  for (const StrokeSegment& s : found.segments) {
+    const RealSegment segment{s.x0, s.y0, s.x1, s.y1};
+    const InclinationOffset line = InclinationOffsetOf(segment);
+    result.lines.push_back({line.a, line.b, 0, 1});
+    const Segment listed = Rounded(segment, static_cast<int>(result.lines.size()));
+    result.segments.push_back({listed, 1, segment});
+    result.refined.push_back(segment);
+    window.AppendMemo1(CoefficientLine(line));
+  }
+  const std::vector<std::string> lines = SegmentListLines(result.refined);
+  for (std::size_t k = 0; k < result.segments.size(); ++k) {
+    window.AppendMemo2(lines[2 * k]);
+    window.AppendMemo2(lines[2 * k + 1]);
+    window.SegmentListed(result.segments[k].raw);
+  }
+  // The engine's stages in the run's own: reading the ink as the scan, the rest as tracing.
+  result.timings.scan = found.timings.ink / 1000;
+  result.timings.tracing = (found.timings.total - found.timings.ink) / 1000;
+  window.PumpEvents();
+}
+
+}  // namespace daljice

@@ -1,0 +1,70 @@
+#pragma once
+// The line through a set of points, kept as their sums so that two sets join by adding.
+#include <algorithm>
+#include <cmath>
+
+namespace daljice {
+
+struct Moments {
+  double n = 0, x = 0, y = 0, xx = 0, xy = 0, yy = 0;
+
+  void Add(double px, double py) {
+    n += 1;
+    x += px;
+    y += py;
+    xx += px * px;
+    xy += px * py;
+    yy += py * py;
+  }
+  Moments& operator+=(const Moments& o) {
+    n += o.n;
+    x += o.x;
+    y += o.y;
+    xx += o.xx;
+    xy += o.xy;
+    yy += o.yy;
+    return *this;
+  }
+};
+
+// The line of least squared distances (across it, not along an axis) through the points.
+struct FittedLine {
+  double cx = 0, cy = 0;  // the points' centre
+  double ux = 1, uy = 0;  // unit direction, ux > 0 or (ux == 0 and uy > 0)
+  double spread = 0;      // mean squared distance of the points from the line
+
+  double Along(double px, double py) const { return (px - cx) * ux + (py - cy) * uy; }
+  double Across(double px, double py) const { return (py - cy) * ux - (px - cx) * uy; }
+  double X(double t) const { return cx + t * ux; }
+  double Y(double t) const { return cy + t * uy; }
+};
+
+inline FittedLine FitLine(const Moments& m) {
+  FittedLine line;
+  if (m.n <= 0) return line;
+  line.cx = m.x / m.n;
+  line.cy = m.y / m.n;
+  const double sxx = m.xx / m.n - line.cx * line.cx;
+  const double syy = m.yy / m.n - line.cy * line.cy;
+  const double sxy = m.xy / m.n - line.cx * line.cy;
+  const double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
+  line.ux = std::cos(angle);
+  line.uy = std::sin(angle);
+  if (line.ux < 0 || (line.ux == 0 && line.uy < 0)) {
+    line.ux = -line.ux;
+    line.uy = -line.uy;
+  }
+  const double half = 0.5 * (sxx + syy);
+  const double root = std::sqrt(0.25 * (sxx - syy) * (sxx - syy) + sxy * sxy);
+  line.spread = std::max(0.0, half - root);
+  return line;
+}
+
+// The angle between two lines' directions, folded into 0..pi/2.
+inline double LineAngle(const FittedLine& a, const FittedLine& b) {
+  const double cross = std::abs(a.ux * b.uy - a.uy * b.ux);
+  const double dot = std::abs(a.ux * b.ux + a.uy * b.uy);
+  return std::atan2(cross, dot);
+}
+
+}  // namespace daljice

@@ -1,0 +1,132 @@
+#include "strokes/Ink.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace daljice {
+namespace {
+
+constexpr int kBlock = 32;
+
+// Luma as a grey print would show a coloured stroke.
+std::uint8_t Grey(Colour c) {
+  return static_cast<std::uint8_t>((77 * RedOf(c) + 150 * GreenOf(c) + 29 * BlueOf(c) + 128) >> 8);
+}
+
+// The smallest value that at least `share` of the counted values do not exceed.
+int Percentile(const std::uint32_t* histogram, long long total, double share) {
+  const long long wanted = std::max<long long>(1, static_cast<long long>(std::ceil(share * static_cast<double>(total))));
+  long long seen = 0;
+  for (int v = 0; v < 256; ++v) {
+    seen += histogram[v];
+    if (seen >= wanted) return v;
+  }
+  return 255;
+}
+
+struct PaperBlocks {
+  int columns = 0, rows = 0;
+  std::vector<int> paper;   // brightness of the paper, per block
+  std::vector<int> spread;  // upper minus lower quartile, per block
+};
+
+PaperBlocks MeasurePaper(const Picture& picture, std::vector<std::uint8_t>& grey) {
+  PaperBlocks blocks;
+  const int width = picture.Width(), height = picture.Height();
+  blocks.columns = (width + kBlock - 1) / kBlock;
+  blocks.rows = (height + kBlock - 1) / kBlock;
+  blocks.paper.resize(static_cast<std::size_t>(blocks.columns) * blocks.rows);
+  blocks.spread.resize(blocks.paper.size());
+  std::vector<std::uint32_t> histograms(static_cast<std::size_t>(blocks.columns) * 256);
+  for (int by = 0; by < blocks.rows; ++by) {
+    std::fill(histograms.begin(), histograms.end(), 0);
+    const int y0 = by * kBlock, y1 = std::min(height, y0 + kBlock);
+    for (int y = y0; y < y1; ++y) {
+      const Colour* row = picture.Row(y);
+      std::uint8_t* out = grey.data() + static_cast<std::size_t>(y) * width;
+      for (int x = 0; x < width; ++x) {
+        const std::uint8_t g = Grey(row[x]);
+        out[x] = g;
+        ++histograms[static_cast<std::size_t>(x / kBlock) * 256 + g];
+      }
+    }
+    for (int bx = 0; bx < blocks.columns; ++bx) {
+      const std::uint32_t* h = &histograms[static_cast<std::size_t>(bx) * 256];
+      const long long total = static_cast<long long>(y1 - y0) * (std::min(width, (bx + 1) * kBlock) - bx * kBlock);
+      const int upper = Percentile(h, total, 0.75), lower = Percentile(h, total, 0.25);
+      blocks.paper[static_cast<std::size_t>(by) * blocks.columns + bx] = upper;
+      blocks.spread[static_cast<std::size_t>(by) * blocks.columns + bx] = upper - lower;
+    }
+  }
+  return blocks;
+}
+
+// Each block's paper: the brightest of it and its neighbours.
+std::vector<int> NeighbourhoodPaper(const PaperBlocks& blocks) {
+  std::vector<int> paper(blocks.paper.size());
+  for (int by = 0; by < blocks.rows; ++by) {
+    for (int bx = 0; bx < blocks.columns; ++bx) {
+      int best = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = bx + dx, ny = by + dy;
+          if (nx < 0 || ny < 0 || nx >= blocks.columns || ny >= blocks.rows) continue;
+          best = std::max(best, blocks.paper[static_cast<std::size_t>(ny) * blocks.columns + nx]);
+        }
+      }
+      paper[static_cast<std::size_t>(by) * blocks.columns + bx] = best;
+    }
+  }
+  return paper;
+}
+
+}  // namespace
+
+InkMap MeasureInk(const Picture& picture, int fixedLevel) {
+  InkMap map;
+  map.width = picture.Width();
+  map.height = picture.Height();
+  map.darkness.resize(static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height));
+  if (map.darkness.empty()) {
+    map.level = fixedLevel > 0 ? fixedLevel : 85;
+    return map;
+  }
+  const PaperBlocks blocks = MeasurePaper(picture, map.darkness);
+  const std::vector<int> paper = NeighbourhoodPaper(blocks);
+
+  std::array<std::uint32_t, 256> histogram{};
+  for (int y = 0; y < map.height; ++y) {
+    std::uint8_t* row = map.darkness.data() + map.Index(0, y);
+    const int* blockPaper = &paper[static_cast<std::size_t>(y / kBlock) * blocks.columns];
+    for (int x = 0; x < map.width; ++x) {
+      const int d = blockPaper[x / kBlock] - row[x];
+      row[x] = static_cast<std::uint8_t>(d > 0 ? d : 0);
+      ++histogram[row[x]];
+    }
+  }
+
+  std::vector<int> spreads = blocks.spread;
+  std::nth_element(spreads.begin(), spreads.begin() + spreads.size() / 2, spreads.end());
+  const double noise = spreads[spreads.size() / 2] / 1.349;
+  const int floor = std::clamp(static_cast<int>(std::ceil(4 * noise)) + 2, 12, 200);
+  long long dark = 0;
+  for (int v = floor; v < 256; ++v) dark += histogram[v];
+  map.inkDarkness = 255;
+  if (dark > 0) {
+    const long long wanted = (dark * 9 + 9) / 10;
+    long long seen = 0;
+    for (int v = floor; v < 256; ++v) {
+      seen += histogram[v];
+      if (seen >= wanted) {
+        map.inkDarkness = v;
+        break;
+      }
+    }
+  }
+  map.level = fixedLevel > 0 ? fixedLevel : std::max(floor, (map.inkDarkness + 1) / 3);
+  for (int v = map.level; v < 256; ++v) map.inkPixels += histogram[v];
+  return map;
+}
+
+}  // namespace daljice

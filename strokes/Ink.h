@@ -1,0 +1,39 @@
+#pragma once
+// The paper and the ink of a picture: how much darker than its paper each pixel is, and from
+// which darkness a pixel counts as ink.
+//
+// The paper's brightness is measured in blocks of 32 x 32 pixels (the brightness three quarters
+// of the block's pixels reach), each block taking the brightest of itself and its eight
+// neighbours, so a block filled with ink still gets its paper from beside it and a scan whose
+// paper darkens towards one side keeps its faint strokes there. The paper's noise is the spread
+// of the middle half of a typical block's brightness; the ink's darkness the darkness nine in ten
+// of the clearly dark pixels stay within. The ink level lies a third of the way to the ink, and
+// at least four times the noise above the paper: a clean drawing's ink is every pixel darker
+// than 2/3 of white, a pale scan's the faint rules but not the grain of its paper.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "surface/Picture.h"
+
+namespace daljice {
+
+struct InkMap {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> darkness;  // row by row: how much darker than its paper, 0..255
+  int level = 0;         // darkness from which a pixel is ink, at least 1
+  int inkDarkness = 0;   // the darkness of the ink's core
+  long long inkPixels = 0;
+
+  std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+  }
+  bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+  int Darkness(int x, int y) const { return darkness[Index(x, y)]; }
+  bool Ink(int x, int y) const { return Contains(x, y) && darkness[Index(x, y)] >= level; }
+};
+
+// The ink map of `picture`; `fixedLevel` (1..255) replaces the measured ink level, 0 keeps it.
+InkMap MeasureInk(const Picture& picture, int fixedLevel);
+
+}  // namespace daljice

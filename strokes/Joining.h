@@ -1,0 +1,26 @@
+#pragma once
+// The last steps of the stroke engine: pieces of one stroke joined, ends taken to the ink's end,
+// the short left out.
+//
+// Two pieces join when their lines agree within 5 degrees, each end of the shorter lies within
+// the straightness (plus a quarter of the stroke's width) of the longer's line and of the line
+// fitted to both, and the gap between them along it is at most 2 px or is ink for four fifths
+// of its length, up to three stroke widths. So a stroke cut by a crossing is one segment again,
+// while a dashed line's gaps of paper keep its dashes apart. Longer pieces take in shorter ones
+// first.
+//
+// A free end (where a chain ended, not where it was cut at a bend) is taken along its line
+// while the ink goes on, at most two stroke widths, then drawn back by half the stroke's width
+// less half a pixel: a stroke's round cap, or the far side of the stroke it meets at a corner,
+// ends that far beyond its centre line's end.
+#include <vector>
+
+#include "strokes/Ink.h"
+#include "strokes/Pieces.h"
+#include "strokes/Strokes.h"
+
+namespace daljice {
+
+std::vector<StrokeSegment> JoinPieces(const std::vector<Piece>& pieces, const InkMap& ink, const StrokeOptions& options);
+
+}  // namespace daljice

@@ -1,0 +1,272 @@
+#include "strokes/Pieces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace daljice {
+namespace {
+
+// A run of ink in one lane: from `start` to `end` (inclusive) along the lane.
+struct Run {
+  int lane;
+  int start, end;
+  float centre;  // darkness-weighted, over the run and the pixel beyond each of its ends
+  float mass;    // the darkness summed over the same pixels
+};
+
+struct RunSet {
+  std::vector<Run> runs;       // lane by lane, each lane's runs in order along it
+  std::vector<int> laneFirst;  // the runs of lane L are [laneFirst[L], laneFirst[L + 1])
+};
+
+void AddDark(double& mass, double& moment, int darkness, int position) {
+  mass += darkness;
+  moment += static_cast<double>(darkness) * position;
+}
+
+Run MakeRun(int lane, int start, int end, double mass, double moment) {
+  const float centre = mass > 0 ? static_cast<float>(moment / mass) : 0.5f * static_cast<float>(start + end);
+  return {lane, start, end, centre, static_cast<float>(mass)};
+}
+
+// Runs down every column, read row by row so the picture is read in its order.
+RunSet ColumnRuns(const InkMap& ink) {
+  const int width = ink.width, height = ink.height, level = ink.level;
+  std::vector<int> open(static_cast<std::size_t>(width), -1);
+  std::vector<double> mass(static_cast<std::size_t>(width)), moment(static_cast<std::size_t>(width));
+  std::vector<Run> emitted;
+  std::vector<int> perLane(static_cast<std::size_t>(width) + 1, 0);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
+    const std::uint8_t* above = y > 0 ? row - width : nullptr;
+    for (int x = 0; x < width; ++x) {
+      const int d = row[x];
+      if (d >= level) {
+        if (open[x] < 0) {
+          open[x] = y;
+          mass[x] = moment[x] = 0;
+          if (above) AddDark(mass[x], moment[x], above[x], y - 1);
+        }
+        AddDark(mass[x], moment[x], d, y);
+      } else if (open[x] >= 0) {
+        AddDark(mass[x], moment[x], d, y);
+        emitted.push_back(MakeRun(x, open[x], y - 1, mass[x], moment[x]));
+        ++perLane[x + 1];
+        open[x] = -1;
+      }
+    }
+  }
+  for (int x = 0; x < width; ++x) {
+    if (open[x] < 0) continue;
+    emitted.push_back(MakeRun(x, open[x], height - 1, mass[x], moment[x]));
+    ++perLane[x + 1];
+  }
+  // Each column's runs were emitted in order down it; a stable placement by column keeps that.
+  RunSet set;
+  for (int x = 0; x < width; ++x) perLane[x + 1] += perLane[x];
+  set.laneFirst = perLane;
+  set.runs.resize(emitted.size());
+  std::vector<int> next(perLane.begin(), perLane.end() - 1);
+  for (const Run& run : emitted) set.runs[static_cast<std::size_t>(next[run.lane]++)] = run;
+  return set;
+}
+
+RunSet RowRuns(const InkMap& ink) {
+  const int width = ink.width, height = ink.height, level = ink.level;
+  RunSet set;
+  set.laneFirst.assign(static_cast<std::size_t>(height) + 1, 0);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
+    int x = 0;
+    while (x < width) {
+      if (row[x] < level) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      double mass = 0, moment = 0;
+      if (start > 0) AddDark(mass, moment, row[start - 1], start - 1);
+      while (x < width && row[x] >= level) {
+        AddDark(mass, moment, row[x], x);
+        ++x;
+      }
+      if (x < width) AddDark(mass, moment, row[x], x);
+      set.runs.push_back(MakeRun(y, start, x - 1, mass, moment));
+    }
+    set.laneFirst[static_cast<std::size_t>(y) + 1] = static_cast<int>(set.runs.size());
+  }
+  return set;
+}
+
+// next[i]: the run of the following lane that run i alone touches and that touches run i alone;
+// -1 where there is none. Runs longer than `longest` take no part.
+std::vector<int> LinkRuns(const RunSet& set, int longest, std::vector<char>& hasPrevious) {
+  const std::size_t count = set.runs.size();
+  std::vector<int> next(count, -1), out(count, 0), in(count, 0), outPartner(count, -1);
+  const auto shortRun = [&](const Run& r) { return r.end - r.start + 1 <= longest; };
+  const int lanes = static_cast<int>(set.laneFirst.size()) - 1;
+  for (int lane = 0; lane + 1 < lanes; ++lane) {
+    int j = set.laneFirst[lane + 1];
+    const int jEnd = set.laneFirst[lane + 2];
+    for (int i = set.laneFirst[lane]; i < set.laneFirst[lane + 1]; ++i) {
+      const Run& a = set.runs[i];
+      if (!shortRun(a)) continue;
+      while (j < jEnd && set.runs[j].end < a.start - 1) ++j;
+      for (int k = j; k < jEnd && set.runs[k].start <= a.end + 1; ++k) {
+        if (!shortRun(set.runs[k])) continue;
+        ++out[i];
+        ++in[k];
+        outPartner[i] = k;
+      }
+    }
+  }
+  hasPrevious.assign(count, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    const int k = outPartner[i];
+    if (out[i] == 1 && in[static_cast<std::size_t>(k)] == 1) {
+      next[i] = k;
+      hasPrevious[static_cast<std::size_t>(k)] = 1;
+    }
+  }
+  return next;
+}
+
+struct ChainPoint {
+  double x, y;
+  float mass;
+};
+
+// Where the chain is cut: indices of its points, the first and the last included.
+std::vector<int> CutsWhereItBends(const std::vector<ChainPoint>& points, double tolerance) {
+  std::vector<char> cut(points.size(), 0);
+  cut.front() = cut.back() = 1;
+  std::vector<std::pair<int, int>> stack{{0, static_cast<int>(points.size()) - 1}};
+  while (!stack.empty()) {
+    const auto [first, last] = stack.back();
+    stack.pop_back();
+    if (last - first < 2) continue;
+    const double dx = points[last].x - points[first].x, dy = points[last].y - points[first].y;
+    const double length = std::hypot(dx, dy);
+    double worst = 0;
+    int at = -1;
+    for (int k = first + 1; k < last; ++k) {
+      const double ex = points[k].x - points[first].x, ey = points[k].y - points[first].y;
+      const double d = length > 0 ? std::abs(ex * dy - ey * dx) / length : std::hypot(ex, ey);
+      if (d > worst) {
+        worst = d;
+        at = k;
+      }
+    }
+    if (worst > tolerance) {
+      cut[static_cast<std::size_t>(at)] = 1;
+      stack.push_back({first, at});
+      stack.push_back({at, last});
+    }
+  }
+  std::vector<int> cuts;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    if (cut[k]) cuts.push_back(static_cast<int>(k));
+  }
+  return cuts;
+}
+
+// The signed turn from one piece's direction to the next's, in radians; both pointing along
+// the chain.
+double Turn(const Piece& a, const Piece& b) {
+  const double ax = a.x1 - a.x0, ay = a.y1 - a.y0, bx = b.x1 - b.x0, by = b.y1 - b.y0;
+  return std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+}
+
+// Pieces of a curve: three or more in a row, each turning the same way by less than 45 degrees.
+std::vector<char> CurvePieces(const std::vector<Piece>& pieces) {
+  std::vector<char> curve(pieces.size(), 0);
+  constexpr double kMaxTurn = 0.785;
+  std::size_t begin = 0;
+  while (begin + 1 < pieces.size()) {
+    const double first = Turn(pieces[begin], pieces[begin + 1]);
+    std::size_t end = begin + 1;  // pieces [begin, end] turn the same way
+    if (first != 0 && std::abs(first) < kMaxTurn) {
+      while (end + 1 < pieces.size()) {
+        const double t = Turn(pieces[end], pieces[end + 1]);
+        if (t == 0 || std::abs(t) >= kMaxTurn || (t > 0) != (first > 0)) break;
+        ++end;
+      }
+      if (end - begin + 1 >= 3) {
+        for (std::size_t k = begin; k <= end; ++k) curve[k] = 1;
+      }
+    }
+    begin = end;
+  }
+  return curve;
+}
+
+Piece MakePiece(const std::vector<ChainPoint>& points, int first, int last, Lanes lanes, double inkDarkness) {
+  Piece piece{};
+  double mass = 0;
+  for (int k = first; k <= last; ++k) {
+    piece.centres.Add(points[k].x, points[k].y);
+    mass += points[k].mass;
+  }
+  const FittedLine line = FitLine(piece.centres);
+  const double a = line.Along(points[first].x, points[first].y), b = line.Along(points[last].x, points[last].y);
+  piece.x0 = line.X(a);
+  piece.y0 = line.Y(a);
+  piece.x1 = line.X(b);
+  piece.y1 = line.Y(b);
+  // A run crosses the stroke slanting: its length is the width over the cosine of the slant.
+  const double slant = lanes == Lanes::Columns ? std::abs(line.ux) : std::abs(line.uy);
+  piece.width = mass / (last - first + 1) / std::max(1.0, inkDarkness) * slant;
+  return piece;
+}
+
+}  // namespace
+
+int LongestRun(int maxWidth) { return static_cast<int>(std::ceil(maxWidth * 1.44)); }
+
+std::vector<Piece> FindPieces(const InkMap& ink, Lanes lanes, const StrokeOptions& options) {
+  const RunSet set = lanes == Lanes::Columns ? ColumnRuns(ink) : RowRuns(ink);
+  std::vector<char> hasPrevious;
+  const std::vector<int> next = LinkRuns(set, LongestRun(options.maxWidth), hasPrevious);
+  const int longest = LongestRun(options.maxWidth);
+  const double minSlant = std::cos(46.0 * 3.14159265358979323846 / 180.0);
+
+  std::vector<Piece> found;
+  std::vector<ChainPoint> points;
+  std::vector<Piece> chainPieces;
+  for (std::size_t start = 0; start < set.runs.size(); ++start) {
+    const Run& head = set.runs[start];
+    if (hasPrevious[start] || head.end - head.start + 1 > longest) continue;
+    points.clear();
+    for (int i = static_cast<int>(start); i >= 0; i = next[static_cast<std::size_t>(i)]) {
+      const Run& r = set.runs[static_cast<std::size_t>(i)];
+      if (lanes == Lanes::Columns) {
+        points.push_back({static_cast<double>(r.lane), static_cast<double>(r.centre), r.mass});
+      } else {
+        points.push_back({static_cast<double>(r.centre), static_cast<double>(r.lane), r.mass});
+      }
+    }
+    if (points.size() < 2) continue;
+    const std::vector<int> cuts = CutsWhereItBends(points, options.straightness);
+    chainPieces.clear();
+    for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+      Piece piece = MakePiece(points, cuts[c], cuts[c + 1], lanes, ink.inkDarkness);
+      piece.free0 = c == 0;
+      piece.free1 = c + 2 == cuts.size();
+      chainPieces.push_back(piece);
+    }
+    const std::vector<char> curve = options.dropCurves ? CurvePieces(chainPieces) : std::vector<char>(chainPieces.size(), 0);
+    for (std::size_t k = 0; k < chainPieces.size(); ++k) {
+      const Piece& piece = chainPieces[k];
+      if (curve[k]) continue;
+      const double dx = std::abs(piece.x1 - piece.x0), dy = std::abs(piece.y1 - piece.y0);
+      const double length = std::hypot(dx, dy);
+      const double along = lanes == Lanes::Columns ? dx : dy;
+      if (length <= 0 || along < minSlant * length) continue;
+      found.push_back(piece);
+    }
+  }
+  return found;
+}
+
+}  // namespace daljice

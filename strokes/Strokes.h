@@ -1,0 +1,69 @@
+#pragma once
+// The stroke engine: the straight strokes of a line drawing (floor plans, site plans, schematics,
+// mechanical drawings, scans, CAD output) as segments on their centre lines.
+//
+// A drawing is thin dark strokes on lighter paper, so the engine reads it as strokes rather than
+// as points: every stroke crosses each column (when it runs nearer the horizontal) or each row
+// (nearer the vertical) in a short run of ink whose centre lies on the stroke's centre line. It
+//   1. measures the paper and the ink (InkMap, Ink.h): the paper's brightness block by block,
+//      the noise of the paper and the darkness of its ink, and from them the ink level, so a pale
+//      scan, a grey print and a clean black drawing each get their own;
+//   2. cuts every column and every row into runs of ink no longer than a stroke is wide and
+//      takes each run's centre, weighted by darkness, to a fraction of a pixel (Runs.h);
+//   3. links the runs of neighbouring columns (rows) that touch each other alone into chains,
+//      cuts each chain where it bends (a run merges with another stroke's, a corner, a curve),
+//      and fits a line to each straight piece;
+//   4. joins pieces of one stroke that a crossing stroke cut apart, over gaps that are ink
+//      (Joining.h), never over paper: a dashed line stays dashed;
+//   5. takes each free end along its line to the end of the ink, less half the stroke's width,
+//      so ends fall on the centre of a corner or a round cap;
+//   6. leaves out what is too short to be a stroke, and the short chords of curves.
+// Each step reads the picture once or reads only its ink; nothing is counted per pair of points,
+// so the time grows with the picture and its ink, not with their square. The column and the row
+// halves run on two threads.
+//
+// Coordinates are pixels: x the column from 0 at the left, y the row from 0 at the top, pixel
+// centres at whole numbers.
+#include <vector>
+
+#include "surface/Picture.h"
+
+namespace daljice {
+
+struct StrokeOptions {
+  // The widest stroke taken as a line, in pixels across it; wider ink (a solid fill) stops a
+  // stroke the way a crossing does.
+  int maxWidth = 8;
+  // The shortest segment listed, in pixels.
+  double minLength = 10;
+  // How far a stroke's centre may stray from its segment before the segment is cut, in pixels.
+  double straightness = 1.0;
+  // The ink level: a pixel is ink when it is at least this much darker than its paper (0..255);
+  // 0 measures it on the picture (InkMap).
+  int inkLevel = 0;
+  // Curves are left out: a chain that bends the same way piece after piece.
+  bool dropCurves = true;
+  // Threads for the column and the row half: 1 or 2.
+  int threads = 2;
+};
+
+struct StrokeSegment {
+  double x0, y0, x1, y1;
+  double width;  // the stroke's width across, in pixels
+};
+
+struct StrokeTimings {
+  double ink = 0, runs = 0, joining = 0, total = 0;  // milliseconds
+};
+
+struct StrokeResult {
+  std::vector<StrokeSegment> segments;  // top to bottom, then left to right by first end
+  int inkLevel = 0;                     // the ink level used
+  long long inkPixels = 0;              // pixels at least that much darker than their paper
+  StrokeTimings timings;
+};
+
+// The strokes of `picture`. Never throws but std::bad_alloc.
+StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options = {});
+
+}  // namespace daljice
