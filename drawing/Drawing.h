@@ -53,6 +53,8 @@ struct DrawingResult {
   // their first members.
   std::vector<RealSegment> refined;
   int passes = 0;            // passes run
+  bool strokes = false;      // the stroke engine ran: `points` are its ink pixels
+  int inkLevel = 0;          // the stroke engine's ink level
   long long points = 0;      // points of the first pass
   long long pairs = 0;       // pairs counted over all passes
   StageTimings timings;      // summed over the passes; refining included in tracing

@@ -11,7 +11,16 @@ DrawingChoices WithDrawingPreset(DrawingChoices choices, const GivenChoices& giv
   if (!given.passes) choices.passes = preset.passes;
   if (!given.pairDistance) choices.pairDistance = preset.pairDistance;
   choices.refine = choices.refine || preset.refine;
+  choices.strokes = choices.strokes || (preset.strokes && !given.passes && !given.pairDistance);
   return choices;
+}
+
+StrokeOptions StrokeOptionsFor(const DrawingChoices& choices) {
+  StrokeOptions options;
+  // A darkness limit the user gave is the ink level on white paper: channels up to N are as dark
+  // as 255 - N below white.
+  if (!choices.darkAuto && choices.points.darkness > 0) options.inkLevel = 255 - choices.points.darkness;
+  return options;
 }
 
 DrawingOptions DrawingOptionsFor(const DrawingChoices& choices, const Picture& picture, RunOptions run) {
@@ -21,6 +30,8 @@ DrawingOptions DrawingOptionsFor(const DrawingChoices& choices, const Picture& p
   DrawingOptions options;
   options.run = run;
   options.passes = choices.passes;
+  options.strokes = choices.strokes;
+  options.stroke = StrokeOptionsFor(choices);
   return options;
 }
 

@@ -14,9 +14,11 @@ struct DrawingChoices {
   int passes = 1;         // --passes
   int pairDistance = 0;   // --pair-distance; 0: every pair
   bool refine = false;    // --refine: the lists give the refined segments
+  bool strokes = false;   // the stroke engine in place of the passes (the preset's own)
 
-  // Any of the drawing options runs DrawingRun's passes instead of the plain run.
-  bool RunsPasses() const { return refine || passes > 1 || pairDistance > 0; }
+  // Any of the drawing options runs DrawingRun (its passes or the stroke engine) instead of the
+  // plain run.
+  bool RunsPasses() const { return strokes || refine || passes > 1 || pairDistance > 0; }
 };
 
 // Which of the options the preset may override were given by the user.
@@ -27,13 +29,18 @@ struct GivenChoices {
 };
 
 // `choices` under DrawingPreset(): what was not given takes the preset's value; thinning and
-// refining are on when either asks for them.
+// refining are on when either asks for them. The preset's stroke engine runs unless the passes
+// or the pair distance were given: those ask for the pass engine.
 DrawingChoices WithDrawingPreset(DrawingChoices choices, const GivenChoices& given);
 
 // The options of a drawing run over `picture` (the picture as the run will see it): `run` with the
 // point rule of `choices` (the picture's own ink level under darkAuto), the pair distance and the
 // trace from where a line enters the picture. For a plain run (not RunsPasses) only `run.points`
 // of the result is meant.
+// The stroke engine's options under `choices`: a darkness limit given (--dark N, not auto) sets
+// its ink level; the rest are the engine's defaults.
+StrokeOptions StrokeOptionsFor(const DrawingChoices& choices);
+
 DrawingOptions DrawingOptionsFor(const DrawingChoices& choices, const Picture& picture, RunOptions run);
 
 }  // namespace daljice

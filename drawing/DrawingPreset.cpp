@@ -11,6 +11,7 @@ constexpr PresetSetting kPresetSettings[] = {
 };
 
 constexpr DrawingPresetValues kPreset{
+    .strokes = true,
     .darkAuto = true, .thin = true, .passes = 8, .pairDistance = 20, .refine = true, .settings = kPresetSettings};
 
 }  // namespace

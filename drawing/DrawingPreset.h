@@ -22,6 +22,9 @@ struct PresetSetting {
 };
 
 struct DrawingPresetValues {
+  // The stroke engine (strokes/Strokes.h); the values below are then the pass engine's, which
+  // --passes or --pair-distance given beside the preset ask for.
+  bool strokes;
   bool darkAuto;      // each picture's own ink level (AutoPointRule)
   bool thin;          // strokes thinned to their centre lines
   int passes;         // runs over what earlier runs left unexplained
@@ -33,8 +36,8 @@ struct DrawingPresetValues {
 // The preset.
 const DrawingPresetValues& DrawingPreset();
 
-// The preset spelled as command-line options, for help texts and the manual:
-// "--dark auto --thin --passes 8 --pair-distance 20 --refine --angle-factor 50 --offset-factor 300".
+// The pass engine's part of the preset spelled as command-line options, for help texts and the
+// manual: "--dark auto --thin --passes 8 --pair-distance 20 --refine --angle-factor 50 --offset-factor 300".
 std::string DrawingPresetOptions();
 
 // `rule` with the darkness and faint limits of `picture`'s own ink and paper (InkDarkness,

@@ -109,4 +109,11 @@ std::string LittleInkHint(std::span<const Point> points, std::span<const Segment
   return LittleInkHint(count, PointsPassedBy(points, segments, searchWidth), true, words);
 }
 
+std::string NoStrokeHint(long long inkPixels, int inkLevel) {
+  std::string text = "no straight stroke found among ";
+  text.append(GroupedDigits(inkPixels)).append(" pixels at least ").append(std::to_string(inkLevel));
+  text.append(" darker than their paper");
+  return text;
+}
+
 }  // namespace daljice

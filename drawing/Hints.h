@@ -56,4 +56,8 @@ long long PointsPassedBy(std::span<const Point> points, std::span<const Segment>
 // Digits in groups of three: 28545 gives "28,545".
 std::string GroupedDigits(long long value);
 
+// The stroke engine found no segment: how much ink it saw, and at which level.
+// "no straight stroke found among 120 pixels at least 85 darker than their paper"
+std::string NoStrokeHint(long long inkPixels, int inkLevel);
+
 }  // namespace daljice

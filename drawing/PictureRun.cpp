@@ -12,12 +12,13 @@ namespace daljice {
 
 void ApplyDrawingPreset(RunRequest& request, const GivenOptions& given) {
   const DrawingChoices choices = WithDrawingPreset(
-      {request.points, request.darkAuto, request.passes, request.pairDistance, request.refine}, given);
+      {request.points, request.darkAuto, request.passes, request.pairDistance, request.refine, request.strokes}, given);
   request.points = choices.points;
   request.darkAuto = choices.darkAuto;
   request.passes = choices.passes;
   request.pairDistance = choices.pairDistance;
   request.refine = choices.refine;
+  request.strokes = choices.strokes;
   for (const PresetSetting& setting : DrawingPreset().settings) {
     std::string& text = request.settings[static_cast<int>(setting.setting)];
     if (text.empty()) text = setting.text;
@@ -53,7 +54,7 @@ PictureRun RunPicture(Picture picture, const RunRequest& request, WorkingTables&
   RunOptions options;
   options.pairs = request.exact ? PairPath::Exact : PairPath::Fast;
   options.timings = &run.timings;
-  options.points = request.darkAuto ? AutoPointRule(window.picture, request.points) : request.points;
+  options.points = request.darkAuto && !request.strokes ? AutoPointRule(window.picture, request.points) : request.points;
   options.maxPairDistance = request.pairDistance;
   options.traceFromEntry = request.DrawingMode();
   run.rule = options.points;
@@ -77,7 +78,9 @@ PictureRun RunPicture(Picture picture, const RunRequest& request, WorkingTables&
     DrawingOptions drawing;
     drawing.run = options;
     drawing.passes = request.passes;
-    drawing.strokes = request.preset;
+    drawing.strokes = request.strokes;
+    drawing.stroke = StrokeOptionsFor({request.points, request.darkAuto, request.passes, request.pairDistance,
+                                       request.refine, request.strokes});
     run.drawing.emplace();
     step([&] { DrawingRun(window, tables, drawing, *run.drawing); });
     run.timings = run.drawing->timings;

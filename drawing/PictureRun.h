@@ -30,11 +30,12 @@ struct RunRequest {
   int passes = 1;           // at least 1
   int pairDistance = 0;     // 0: every pair
   bool refine = false;
+  bool strokes = false;     // the stroke engine (the preset's, unless passes were asked for)
   bool preset = false;      // the drawing preset: "segments" are the refined ones
   bool exact = false;       // the plain extended-precision pair path
 
   // Any drawing option runs the passes of DrawingRun instead of the plain run.
-  bool DrawingMode() const { return preset || refine || passes > 1 || pairDistance > 0; }
+  bool DrawingMode() const { return preset || strokes || refine || passes > 1 || pairDistance > 0; }
 };
 
 // Which of the options the preset may fill a front end's user gave (DrawingChoices.h); the

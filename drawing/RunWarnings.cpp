@@ -21,6 +21,11 @@ std::vector<std::string> RunWarnings(const PictureRun& run, OptionSpelling spell
   const HintWords words{drawing, dark, false, !commandLine};
   const long long points = run.drawing ? run.drawing->points : run.points;
   const auto segments = static_cast<long long>(run.window->segments.size());
+  if (run.drawing && run.drawing->strokes) {
+    // The stroke engine counts no pairs: only an empty result has something to say.
+    if (segments == 0) warnings.push_back(NoStrokeHint(run.drawing->points, run.drawing->inkLevel));
+    return warnings;
+  }
   warnings.push_back(NoPointHint(run.rule, points, run.darkPixels, words));
   warnings.push_back(NoResultHint(*run.window, segments, run.points, run.selectedAngles, run.lineCount, words));
   if (!run.drawing) warnings.push_back(LittleInkHint(run.points, run.pointsPassedBy, segments > 0, words));

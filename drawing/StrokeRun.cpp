@@ -24,6 +24,8 @@ void StrokeRun(RunWindow& window, const StrokeOptions& options, DrawingResult& r
   window.ClearLists();
   const StrokeResult found = FindStrokes(window.Surface().picture(), options);
   result.passes = 1;
+  result.strokes = true;
+  result.inkLevel = found.inkLevel;
   result.points = found.inkPixels;
   window.SetLabel1(IntText(found.inkPixels));
   for (const StrokeSegment& s : found.segments) {

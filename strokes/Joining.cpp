@@ -191,22 +191,49 @@ class Joiner {
   double maxGap_ = 0;
 };
 
-// Takes a free end out along the line while ink goes on, then back by half the width less half
-// a pixel.
+// The darkness at (x, y), interpolated between the four pixels round it.
+double DarknessAt(const InkMap& ink, double x, double y) {
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  const double fx = x - x0, fy = y - y0;
+  const auto at = [&](int px, int py) { return ink.Contains(px, py) ? ink.Darkness(px, py) : 0; };
+  return (1 - fy) * ((1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0)) + fy * ((1 - fx) * at(x0, y0 + 1) + fx * at(x0 + 1, y0 + 1));
+}
+
+// The darkness of the stroke at a point of its centre line: the darkest within half a pixel
+// across, since a one-pixel stroke's pixels step from one side of its line to the other.
+double StrokeDarkness(const InkMap& ink, double x, double y, double ux, double uy) {
+  double best = 0;
+  for (const double side : {0.0, 0.5, -0.5}) best = std::max(best, DarknessAt(ink, x - side * uy, y + side * ux));
+  return best;
+}
+
+// Takes a free end to where the stroke's darkness along its line falls below half its own, at
+// most two stroke widths out, and back from there by half the width: the end of the centre
+// line under a round cap, or at the centre of a corner.
 void SettleEnd(End& end, const End& other, double width, const InkMap& ink, int maxWidth) {
   if (!end.free) return;
   const double length = std::hypot(end.x - other.x, end.y - other.y);
   if (length <= 0) return;
   const double ux = (end.x - other.x) / length, uy = (end.y - other.y) / length;
-  int reach = 0;
-  for (int k = 1; k <= 2 * maxWidth; ++k) {
-    if (!InkNear(ink, end.x + k * ux, end.y + k * uy, ux, uy)) break;
-    reach = k;
+  constexpr double kStep = 0.25;
+  const auto darkness = [&](double t) { return StrokeDarkness(ink, end.x + t * ux, end.y + t * uy, ux, uy); };
+  double core = 0;
+  for (double t = -std::min(2.0, length); t <= 0; t += kStep) core = std::max(core, darkness(t));
+  const double half = 0.5 * core;
+  double inside = 0, inValue = darkness(0);
+  if (inValue < half) return;
+  for (double t = kStep; t <= 2.0 * maxWidth; t += kStep) {
+    const double value = darkness(t);
+    if (value < half) {
+      const double edge = inside + kStep * (inValue - half) / std::max(1e-9, inValue - value);
+      const double move = std::max(edge - 0.5 * std::max(0.0, width - 1) - 0.25, -0.5 * length);
+      end.x += move * ux;
+      end.y += move * uy;
+      return;
+    }
+    inside = t;
+    inValue = value;
   }
-  const double back = std::max(0.0, (width - 1) / 2);
-  const double move = std::max(reach - back, -0.5 * length);
-  end.x += move * ux;
-  end.y += move * uy;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "strokes/Clutter.h"
 #include "strokes/Ink.h"
 #include "strokes/Joining.h"
 #include "strokes/Pieces.h"
@@ -41,6 +42,7 @@ StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options) {
 
   const auto joinStart = std::chrono::steady_clock::now();
   result.segments = JoinPieces(pieces, ink, options);
+  DropLetters(result.segments, ink, options);
   result.timings.joining = MillisecondsSince(joinStart);
   result.timings.total = MillisecondsSince(start);
   return result;

@@ -41,6 +41,9 @@ struct StrokeOptions {
   // The ink level: a pixel is ink when it is at least this much darker than its paper (0..255);
   // 0 measures it on the picture (InkMap).
   int inkLevel = 0;
+  // Letters are left out: the segments on a patch of ink that fits in a square this many
+  // pixels wide when they explain little of it (Clutter.h); 0 keeps them.
+  int textSize = 30;
   // Curves are left out: a chain that bends the same way piece after piece.
   bool dropCurves = true;
   // Threads for the column and the row half: 1 or 2.

@@ -1,5 +1,8 @@
 // The razpoznaj command line, run as a user runs it.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -584,9 +587,22 @@ TEST_F(Razpoznaj, DrawingOptionsGatherThePassesAndRefineTheEnds) {
 
   const Result drawing = Run("--json --drawing " + file);
   EXPECT_EQ(drawing.status, 0);
+  // --drawing finds the strokes with the stroke engine: the same three, each end within half a
+  // pixel of the passes' refined ends.
   const json asDrawing = json::parse(drawing.out);
-  EXPECT_EQ(asDrawing["segments"], passes["refined"]);
+  ASSERT_EQ(asDrawing["segments"].size(), 3u);
+  for (const json& refined : passes["refined"]) {
+    const auto near = [&](const json& s) {
+      const auto close = [](const json& p, const json& q) {
+        return std::hypot(p[0].get<double>() - q[0].get<double>(), p[1].get<double>() - q[1].get<double>()) <= 0.5;
+      };
+      return (close(s["start"], refined["start"]) && close(s["end"], refined["end"])) ||
+             (close(s["start"], refined["end"]) && close(s["end"], refined["start"]));
+    };
+    EXPECT_TRUE(std::any_of(asDrawing["segments"].begin(), asDrawing["segments"].end(), near)) << refined;
+  }
   EXPECT_EQ(asDrawing["listed_segments"].size(), 3u);
+  EXPECT_EQ(asDrawing["passes"], 1);
   EXPECT_EQ(Run("--drawing " + file).out.substr(0, 9), "a=0, b=30");
   // A drawing's overlay shows its segments in green and none of its lines in grey.
   const std::string overlay = (folder / "overlay.bmp").string();

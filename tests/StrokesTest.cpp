@@ -1,0 +1,176 @@
+// The stroke engine on small drawings whose true strokes are known: what it must find, where
+// their ends must fall, and what it must leave out.
+#include "strokes/Strokes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace daljice {
+namespace {
+
+struct Stroke {
+  double x0, y0, x1, y1;
+  double width = 1;  // pixels whose centres lie within (width - 1) / 2 of the segment are inked
+};
+
+double DistanceToSegment(double px, double py, const Stroke& s) {
+  const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+  const double length2 = dx * dx + dy * dy;
+  const double t = length2 > 0 ? std::clamp(((px - s.x0) * dx + (py - s.y0) * dy) / length2, 0.0, 1.0) : 0.0;
+  return std::hypot(px - (s.x0 + t * dx), py - (s.y0 + t * dy));
+}
+
+// A one-pixel stroke is the 8-connected line through its ends (one pixel per step along its
+// longer axis); a wider one every pixel within (width - 1) / 2 of it, as a round pen draws it.
+void Draw(Picture& picture, const Stroke& s, Colour ink = kBlack) {
+  if (s.width <= 1) {
+    const int steps = static_cast<int>(std::ceil(std::max(std::abs(s.x1 - s.x0), std::abs(s.y1 - s.y0))));
+    for (int k = 0; k <= steps; ++k) {
+      const double t = steps > 0 ? static_cast<double>(k) / steps : 0;
+      const long long x = std::lround(s.x0 + t * (s.x1 - s.x0)), y = std::lround(s.y0 + t * (s.y1 - s.y0));
+      if (picture.Contains(x, y)) picture.At(static_cast<int>(x), static_cast<int>(y)) = ink;
+    }
+    return;
+  }
+  const double radius = (s.width - 1) / 2;
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      if (DistanceToSegment(x, y, s) <= radius + 1e-9) picture.At(x, y) = ink;
+    }
+  }
+}
+
+Picture Drawn(int width, int height, const std::vector<Stroke>& strokes, Colour paper = kWhite, Colour ink = kBlack) {
+  Picture picture(width, height, paper);
+  for (const Stroke& s : strokes) Draw(picture, s, ink);
+  return picture;
+}
+
+// The found segment nearest to the true one (by the sum of its ends' distances, either way round),
+// and that sum's half.
+double EndError(const std::vector<StrokeSegment>& found, const Stroke& truth) {
+  double best = 1e9;
+  for (const StrokeSegment& s : found) {
+    const double same = std::hypot(s.x0 - truth.x0, s.y0 - truth.y0) + std::hypot(s.x1 - truth.x1, s.y1 - truth.y1);
+    const double swapped = std::hypot(s.x0 - truth.x1, s.y0 - truth.y1) + std::hypot(s.x1 - truth.x0, s.y1 - truth.y0);
+    best = std::min(best, std::min(same, swapped) / 2);
+  }
+  return best;
+}
+
+struct FindCase {
+  std::string name;
+  int width, height;
+  std::vector<Stroke> strokes;
+  double endError;  // the largest mean end-point error allowed for each stroke
+};
+
+void PrintTo(const FindCase& c, std::ostream* out) { *out << c.name; }
+
+class StrokesFound : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(StrokesFound, EachStrokeIsOneSegmentWithItsEndsInPlace) {
+  const FindCase& c = GetParam();
+  const StrokeResult result = FindStrokes(Drawn(c.width, c.height, c.strokes));
+  EXPECT_EQ(result.segments.size(), c.strokes.size());
+  for (const Stroke& s : c.strokes) {
+    EXPECT_LE(EndError(result.segments, s), c.endError) << s.x0 << "," << s.y0 << " - " << s.x1 << "," << s.y1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strokes, StrokesFound,
+    ::testing::Values(
+        FindCase{"OnePixelHorizontal", 120, 60, {{10, 20, 100, 20}}, 0.5},
+        FindCase{"OnePixelVertical", 60, 120, {{30, 5, 30, 110}}, 0.5},
+        FindCase{"OnePixelDiagonal", 120, 120, {{10, 10, 100, 100}}, 0.75},
+        // Close pairs of pixels cannot tell two degrees from none; the runs' centres can.
+        FindCase{"ShallowTwoDegrees", 420, 60, {{10, 20, 410, 20 + 400 * std::tan(2 * 3.14159265358979 / 180)}}, 0.75},
+        FindCase{"ShallowSteep", 60, 420, {{20, 10, 20 + 400 * std::tan(3 * 3.14159265358979 / 180), 410}}, 0.75},
+        // A round cap ends (width - 1) / 2 beyond the centre line's end.
+        FindCase{"ThickWallWithRoundCaps", 160, 60, {{20, 30, 140, 30, 5}}, 1.0},
+        FindCase{"ThickOblique", 160, 160, {{20, 30, 140, 120, 3}}, 1.0},
+        // A crossing stroke cuts every run of the other; the pieces join over its ink.
+        FindCase{"Crossing", 120, 120, {{10, 60, 110, 60}, {60, 10, 60, 110}}, 0.75},
+        FindCase{"ThickCorner", 160, 160, {{20, 20, 140, 20, 5}, {140, 20, 140, 140, 5}}, 1.0},
+        // Hatching: many equal parallel strokes, each on its own.
+        FindCase{"HatchFivePixelsApart",
+                 200,
+                 120,
+                 {{20, 20, 180, 20}, {20, 25, 180, 25}, {20, 30, 180, 30}, {20, 35, 180, 35}, {20, 40, 180, 40}},
+                 0.5}),
+    [](const ::testing::TestParamInfo<FindCase>& info) { return info.param.name; });
+
+TEST(Strokes, ADashedLineKeepsItsDashes) {
+  // Gaps of paper are no crossing: twelve pixels on, five off, along a row.
+  std::vector<Stroke> dashes;
+  for (int x = 10; x + 11 < 300; x += 17) dashes.push_back({static_cast<double>(x), 40, static_cast<double>(x + 11), 40});
+  const StrokeResult result = FindStrokes(Drawn(320, 80, dashes));
+  ASSERT_EQ(result.segments.size(), dashes.size());
+  for (const Stroke& d : dashes) EXPECT_LE(EndError(result.segments, d), 0.5);
+}
+
+TEST(Strokes, LettersAreLeftOutButASmallSquareIsKept) {
+  // An "E" 16 px tall: its stem is straight and long enough, but explains little of its ink.
+  const std::vector<Stroke> letter = {{20, 20, 20, 36}, {20, 20, 29, 20}, {20, 28, 27, 28}, {20, 36, 29, 36}};
+  const std::vector<Stroke> square = {{60, 20, 74, 20}, {74, 20, 74, 34}, {74, 34, 60, 34}, {60, 34, 60, 20}};
+  std::vector<Stroke> both = letter;
+  both.insert(both.end(), square.begin(), square.end());
+  const StrokeResult result = FindStrokes(Drawn(100, 60, both));
+  EXPECT_EQ(result.segments.size(), square.size());
+  for (const Stroke& s : square) EXPECT_LE(EndError(result.segments, s), 0.75);
+  StrokeOptions keepLetters;
+  keepLetters.textSize = 0;
+  EXPECT_EQ(FindStrokes(Drawn(100, 60, both), keepLetters).segments.size(), square.size() + 1);
+}
+
+TEST(Strokes, TheInkLevelFollowsThePaperAndTheInk) {
+  // Pale grey strokes on grey paper: no pixel is near black, yet they are the ink.
+  const std::vector<Stroke> rules = {{10, 20, 190, 20}, {10, 50, 190, 50}};
+  const StrokeResult pale = FindStrokes(Drawn(200, 80, rules, RgbColour(200, 200, 200), RgbColour(150, 150, 150)));
+  EXPECT_EQ(pale.segments.size(), rules.size());
+  EXPECT_LE(pale.inkLevel, 50);
+  // A level given replaces the measured one: above the strokes' darkness, nothing is ink.
+  StrokeOptions fixed;
+  fixed.inkLevel = 60;
+  EXPECT_TRUE(FindStrokes(Drawn(200, 80, rules, RgbColour(200, 200, 200), RgbColour(150, 150, 150)), fixed).segments.empty());
+}
+
+TEST(Strokes, OneThreadAndTwoFindTheSame) {
+  const Picture picture = Drawn(200, 200, {{10, 10, 190, 30}, {20, 190, 40, 10, 3}, {10, 100, 190, 100, 5}});
+  StrokeOptions one;
+  one.threads = 1;
+  const StrokeResult a = FindStrokes(picture, one), b = FindStrokes(picture);
+  ASSERT_EQ(a.segments.size(), b.segments.size());
+  for (std::size_t k = 0; k < a.segments.size(); ++k) {
+    EXPECT_EQ(a.segments[k].x0, b.segments[k].x0);
+    EXPECT_EQ(a.segments[k].y1, b.segments[k].y1);
+  }
+}
+
+TEST(Strokes, PicturesWithoutStrokesGiveNothing) {
+  struct Case {
+    const char* name;
+    Picture picture;
+  };
+  Picture solid(120, 80, kWhite);
+  Draw(solid, {20, 40, 100, 40, 41});  // ink far wider than a stroke: a fill, not a line
+  const Case cases[] = {
+      {"empty", Picture(0, 0)},
+      {"one pixel", Picture(1, 1, kBlack)},
+      {"white", Picture(64, 48, kWhite)},
+      {"black", Picture(64, 48, kBlack)},
+      {"filled shape", solid},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(FindStrokes(c.picture).segments.empty()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace daljice
