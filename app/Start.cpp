@@ -32,7 +32,8 @@ QString HelpText(const QString& usage) {
       "                      is at most N (0 to 255; default 0); auto: each picture's own ink level\n"
       "  --thin              reduce thick strokes to their centre lines first\n"
       "  --drawing           start in the drawing mode, for line drawings (floor plans, sketches,\n"
-      "                      scans): %1\n"
+      "                      scans): the stroke engine; with --passes or --pair-distance, the\n"
+      "                      pass engine: %1\n"
       "  --passes N          run up to N times over what earlier runs left unexplained\n"
       "  --pair-distance N   count only pairs of points at most N pixels apart\n"
       "  --refine            list the refined segments: ends fitted to the strokes\n")

@@ -62,9 +62,12 @@ std::string DefaultText(double value) {
 
 // What --drawing turns on; an option given on the command line keeps its own value.
 std::string DrawingHelp() {
-  return "The settings for line drawings (floor plans, sketches, scans): " + DrawingPresetOptions() +
-         "; options given beside it win. Any drawing option also traces each line from where it enters the "
-         "picture. JSON \"segments\" then lists the refined segments and "
+  return "For line drawings (floor plans, sketches, schematics, scans, CAD output): finds the straight "
+         "strokes with the stroke engine, from runs of ink across the columns and rows, its ink level measured "
+         "on the picture (--dark N sets it to 255 - N). With --passes or --pair-distance beside it, the pass "
+         "engine instead: " + DrawingPresetOptions() +
+         ", options given beside it winning; any of those options also traces each line from where it enters "
+         "the picture. JSON \"segments\" then lists the found (refined) segments and "
          "\"listed_segments\" the listed ones, their coordinates to 0.01 px; the segment list and the saved "
          "Koordinate.txt give the refined segments, their ends rounded to whole pixels.";
 }
