@@ -2,93 +2,176 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <cstdint>
+#include <memory_resource>
+
+#include "strokes/Arena.h"
 
 namespace daljice {
 namespace {
 
-// An ink pixel within a pixel of (x, y), or -1.
-long long InkNear(const InkMap& ink, double x, double y) {
-  const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
-  for (int r = 0; r <= 1; ++r) {
-    for (int dy = -r; dy <= r; ++dy) {
-      for (int dx = -r; dx <= r; ++dx) {
-        if (ink.Ink(cx + dx, cy + dy)) return static_cast<long long>(ink.Index(cx + dx, cy + dy));
+template <typename T>
+using Pmr = std::pmr::vector<T>;
+
+struct InkRun {
+  int start, end;  // columns, inclusive
+};
+
+// The patches of ink (8-connected), found by joining the runs of each row with those of the next
+// they touch.
+class Patches {
+ public:
+  Patches(const InkMap& ink, std::pmr::memory_resource* memory)
+      : ink_(ink), runs_(memory), rowFirst_(memory), parent_(memory), box_(memory), mass_(memory) {
+    FindRuns();
+    JoinTouchingRuns();
+    Measure();
+  }
+
+  // The patch of the ink pixel at (x, y), or -1 when it is no ink.
+  int At(int x, int y) const {
+    if (!ink_.Ink(x, y)) return -1;
+    const auto first = runs_.begin() + rowFirst_[static_cast<std::size_t>(y)];
+    const auto last = runs_.begin() + rowFirst_[static_cast<std::size_t>(y) + 1];
+    const auto run = std::upper_bound(first, last, x, [](int v, const InkRun& r) { return v < r.start; }) - 1;
+    return Root(static_cast<int>(run - runs_.begin()));
+  }
+  bool Small(int patch, int size) const {
+    const Box& b = box_[static_cast<std::size_t>(patch)];
+    return b.maxX - b.minX < size && b.maxY - b.minY < size;
+  }
+  // The patch's darkness in pixels of full ink.
+  double Ink(int patch) const { return mass_[static_cast<std::size_t>(patch)] / std::max(1, ink_.inkDarkness); }
+
+ private:
+  struct Box {
+    int minX, maxX, minY, maxY;
+  };
+
+  void FindRuns() {
+    rowFirst_.assign(static_cast<std::size_t>(ink_.height) + 1, 0);
+    for (int y = 0; y < ink_.height; ++y) {
+      const std::uint8_t* row = ink_.darkness.data() + ink_.Index(0, y);
+      int x = 0;
+      while (x < ink_.width) {
+        if (row[x] < ink_.level) {
+          ++x;
+          continue;
+        }
+        const int start = x;
+        while (x < ink_.width && row[x] >= ink_.level) ++x;
+        runs_.push_back({start, x - 1});
       }
+      rowFirst_[static_cast<std::size_t>(y) + 1] = static_cast<int>(runs_.size());
+    }
+  }
+
+  int Root(int i) const {
+    while (parent_[static_cast<std::size_t>(i)] != i) i = parent_[static_cast<std::size_t>(i)];
+    return i;
+  }
+  void Join(int a, int b) {
+    a = Root(a);
+    b = Root(b);
+    if (a != b) parent_[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+  }
+
+  void JoinTouchingRuns() {
+    parent_.resize(runs_.size());
+    for (std::size_t i = 0; i < runs_.size(); ++i) parent_[i] = static_cast<int>(i);
+    for (int y = 0; y + 1 < ink_.height; ++y) {
+      int j = rowFirst_[static_cast<std::size_t>(y) + 1];
+      const int jEnd = rowFirst_[static_cast<std::size_t>(y) + 2];
+      for (int i = rowFirst_[static_cast<std::size_t>(y)]; i < rowFirst_[static_cast<std::size_t>(y) + 1]; ++i) {
+        const InkRun& a = runs_[static_cast<std::size_t>(i)];
+        while (j < jEnd && runs_[static_cast<std::size_t>(j)].end < a.start - 1) ++j;
+        for (int k = j; k < jEnd && runs_[static_cast<std::size_t>(k)].start <= a.end + 1; ++k) Join(i, k);
+      }
+    }
+    // Flattened, so that At() takes one step.
+    for (std::size_t i = 0; i < runs_.size(); ++i) parent_[i] = parent_[static_cast<std::size_t>(parent_[i])];
+  }
+
+  void Measure() {
+    box_.assign(runs_.size(), {ink_.width, -1, ink_.height, -1});
+    mass_.assign(runs_.size(), 0);
+    for (int y = 0; y < ink_.height; ++y) {
+      const std::uint8_t* row = ink_.darkness.data() + ink_.Index(0, y);
+      for (int i = rowFirst_[static_cast<std::size_t>(y)]; i < rowFirst_[static_cast<std::size_t>(y) + 1]; ++i) {
+        const InkRun& r = runs_[static_cast<std::size_t>(i)];
+        const std::size_t p = static_cast<std::size_t>(parent_[static_cast<std::size_t>(i)]);
+        Box& b = box_[p];
+        b.minX = std::min(b.minX, r.start);
+        b.maxX = std::max(b.maxX, r.end);
+        b.minY = std::min(b.minY, y);
+        b.maxY = std::max(b.maxY, y);
+        for (int x = r.start; x <= r.end; ++x) mass_[p] += row[x];
+      }
+    }
+  }
+
+  const InkMap& ink_;
+  Pmr<InkRun> runs_;
+  Pmr<int> rowFirst_;
+  Pmr<int> parent_;
+  Pmr<Box> box_;
+  Pmr<double> mass_;
+};
+
+// The patch under a segment's middle: the ink pixel nearest to it within a pixel.
+int PatchUnder(const Patches& patches, const StrokeSegment& s) {
+  const int cx = static_cast<int>(std::lround(0.5 * (s.x0 + s.x1)));
+  const int cy = static_cast<int>(std::lround(0.5 * (s.y0 + s.y1)));
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if (const int patch = patches.At(cx + dx, cy + dy); patch >= 0) return patch;
     }
   }
   return -1;
 }
 
-struct Patch {
-  double ink = 0;  // the patch's darkness in pixels of full ink
-  double covered = 0;
-  bool small = true;
-};
-
 }  // namespace
 
 void DropLetters(std::vector<StrokeSegment>& segments, const InkMap& ink, const StrokeOptions& options) {
   const int size = options.textSize;
-  if (size <= 0) return;
-  std::unordered_map<long long, int> patchOf;  // pixel index -> patch, for the small patches' pixels
-  std::vector<Patch> patches;
-  std::vector<int> segmentPatch(segments.size(), -1);
-  std::vector<long long> stack;
+  if (size <= 0 || segments.empty()) return;
+  Arena memory((std::size_t{1} << 20) + 48 * static_cast<std::size_t>(ink.inkPixels) +
+               8 * static_cast<std::size_t>(ink.height));
+  const Patches patches(ink, memory.Resource());
+  // Only a segment no longer than a small patch's diagonal can lie on one.
+  const double longest = size * 1.5;
+  std::pmr::vector<int> patchOf(segments.size(), -1, memory.Resource());
+  std::pmr::vector<double> covered(memory.Resource());
+  std::pmr::vector<int> small(memory.Resource());  // the small patches met, in order
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const StrokeSegment& s = segments[i];
     const double length = std::hypot(s.x1 - s.x0, s.y1 - s.y0);
-    if (length > size * 1.5) continue;
-    const long long seed = InkNear(ink, 0.5 * (s.x0 + s.x1), 0.5 * (s.y0 + s.y1));
-    if (seed < 0) continue;
-    if (const auto known = patchOf.find(seed); known != patchOf.end()) {
-      segmentPatch[i] = known->second;
-      continue;
-    }
-    // The patch, filled until it outgrows the square: then it is no letter.
-    const int id = static_cast<int>(patches.size());
-    Patch patch;
-    int minX = ink.width, maxX = -1, minY = ink.height, maxY = -1;
-    std::vector<long long> filled;
-    stack.assign(1, seed);
-    patchOf[seed] = id;
-    while (!stack.empty() && patch.small) {
-      const long long p = stack.back();
-      stack.pop_back();
-      filled.push_back(p);
-      const int x = static_cast<int>(p % ink.width), y = static_cast<int>(p / ink.width);
-      minX = std::min(minX, x);
-      maxX = std::max(maxX, x);
-      minY = std::min(minY, y);
-      maxY = std::max(maxY, y);
-      if (maxX - minX >= size || maxY - minY >= size) {
-        patch.small = false;
-        break;
-      }
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-          if (!ink.Ink(x + dx, y + dy)) continue;
-          const long long q = static_cast<long long>(ink.Index(x + dx, y + dy));
-          if (patchOf.emplace(q, id).second) stack.push_back(q);
-        }
-      }
-    }
-    for (const long long p : filled) patch.ink += ink.darkness[static_cast<std::size_t>(p)];
-    patch.ink /= std::max(1, ink.inkDarkness);
-    patches.push_back(patch);
-    segmentPatch[i] = id;
+    if (length > longest) continue;
+    const int patch = PatchUnder(patches, s);
+    if (patch < 0 || !patches.Small(patch, size)) continue;
+    patchOf[i] = patch;
   }
+  // Each small patch's covered ink, summed over its segments.
+  std::pmr::vector<std::pair<int, double>> cover(memory.Resource());
   for (std::size_t i = 0; i < segments.size(); ++i) {
-    if (segmentPatch[i] < 0) continue;
+    if (patchOf[i] < 0) continue;
     const StrokeSegment& s = segments[i];
-    patches[static_cast<std::size_t>(segmentPatch[i])].covered += std::hypot(s.x1 - s.x0, s.y1 - s.y0) * std::max(1.0, s.width);
+    cover.push_back({patchOf[i], std::hypot(s.x1 - s.x0, s.y1 - s.y0) * std::max(1.0, s.width)});
   }
+  std::sort(cover.begin(), cover.end());
+  std::pmr::vector<std::pair<int, double>> total(memory.Resource());
+  for (const auto& [patch, amount] : cover) {
+    if (total.empty() || total.back().first != patch) total.push_back({patch, 0});
+    total.back().second += amount;
+  }
+  const auto letter = [&](int patch) {
+    if (patch < 0) return false;
+    const auto it = std::lower_bound(total.begin(), total.end(), std::make_pair(patch, -1.0));
+    return it->second < 0.8 * patches.Ink(patch);
+  };
   std::size_t kept = 0;
   for (std::size_t i = 0; i < segments.size(); ++i) {
-    const int id = segmentPatch[i];
-    const bool letter = id >= 0 && patches[static_cast<std::size_t>(id)].small &&
-                        patches[static_cast<std::size_t>(id)].covered < 0.8 * patches[static_cast<std::size_t>(id)].ink;
-    if (!letter) segments[kept++] = segments[i];
+    if (!letter(patchOf[i])) segments[kept++] = segments[i];
   }
   segments.resize(kept);
 }

@@ -47,24 +47,35 @@ inline FittedLine FitLine(const Moments& m) {
   const double sxx = m.xx / m.n - line.cx * line.cx;
   const double syy = m.yy / m.n - line.cy * line.cy;
   const double sxy = m.xy / m.n - line.cx * line.cy;
-  const double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
-  line.ux = std::cos(angle);
-  line.uy = std::sin(angle);
+  const double half = 0.5 * (sxx + syy);
+  const double root = std::sqrt(0.25 * (sxx - syy) * (sxx - syy) + sxy * sxy);
+  line.spread = std::max(0.0, half - root);
+  // The direction is the eigenvector of the larger eigenvalue, taken from the row of the
+  // covariance that is further from zero so that it is not lost in rounding.
+  const double larger = half + root;
+  double dx = sxy, dy = larger - sxx;
+  if (std::abs(larger - syy) > std::abs(dy)) {
+    dx = larger - syy;
+    dy = sxy;
+  }
+  const double length = std::hypot(dx, dy);
+  if (length > 0) {
+    line.ux = dx / length;
+    line.uy = dy / length;
+  }
   if (line.ux < 0 || (line.ux == 0 && line.uy < 0)) {
     line.ux = -line.ux;
     line.uy = -line.uy;
   }
-  const double half = 0.5 * (sxx + syy);
-  const double root = std::sqrt(0.25 * (sxx - syy) * (sxx - syy) + sxy * sxy);
-  line.spread = std::max(0.0, half - root);
   return line;
 }
 
-// The angle between two lines' directions, folded into 0..pi/2.
-inline double LineAngle(const FittedLine& a, const FittedLine& b) {
+// Whether the angle between two lines' directions, folded into 0..pi/2, is at most the angle
+// whose tangent is `tangent`.
+inline bool WithinAngle(const FittedLine& a, const FittedLine& b, double tangent) {
   const double cross = std::abs(a.ux * b.uy - a.uy * b.ux);
   const double dot = std::abs(a.ux * b.ux + a.uy * b.uy);
-  return std::atan2(cross, dot);
+  return cross <= tangent * dot;
 }
 
 }  // namespace daljice

@@ -31,7 +31,7 @@ struct PaperBlocks {
   std::vector<int> spread;  // upper minus lower quartile, per block
 };
 
-PaperBlocks MeasurePaper(const Picture& picture, std::vector<std::uint8_t>& grey) {
+PaperBlocks MeasurePaper(const Picture& picture, std::pmr::vector<std::uint8_t>& grey) {
   PaperBlocks blocks;
   const int width = picture.Width(), height = picture.Height();
   blocks.columns = (width + kBlock - 1) / kBlock;
@@ -83,8 +83,8 @@ std::vector<int> NeighbourhoodPaper(const PaperBlocks& blocks) {
 
 }  // namespace
 
-InkMap MeasureInk(const Picture& picture, int fixedLevel) {
-  InkMap map;
+InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resource* memory) {
+  InkMap map{.darkness = std::pmr::vector<std::uint8_t>(memory)};
   map.width = picture.Width();
   map.height = picture.Height();
   map.darkness.resize(static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height));

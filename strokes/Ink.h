@@ -12,6 +12,7 @@
 // than 2/3 of white, a pale scan's the faint rules but not the grain of its paper.
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <vector>
 
 #include "surface/Picture.h"
@@ -20,7 +21,7 @@ namespace daljice {
 
 struct InkMap {
   int width = 0, height = 0;
-  std::vector<std::uint8_t> darkness;  // row by row: how much darker than its paper, 0..255
+  std::pmr::vector<std::uint8_t> darkness;  // row by row: how much darker than its paper, 0..255
   int level = 0;         // darkness from which a pixel is ink, at least 1
   int inkDarkness = 0;   // the darkness of the ink's core
   long long inkPixels = 0;
@@ -34,6 +35,7 @@ struct InkMap {
 };
 
 // The ink map of `picture`; `fixedLevel` (1..255) replaces the measured ink level, 0 keeps it.
-InkMap MeasureInk(const Picture& picture, int fixedLevel);
+// The map's memory comes from `memory`.
+InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resource* memory);
 
 }  // namespace daljice

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory_resource>
 #include <numeric>
+
+#include "strokes/Arena.h"
 
 namespace daljice {
 namespace {
 
-constexpr double kMaxJoinAngle = 5.0 * 3.14159265358979323846 / 180.0;
+constexpr double kMaxJoinTangent = 0.0874886635259240;  // tan(5 degrees)
 constexpr int kCell = 16;
 
 struct End {
@@ -73,8 +76,8 @@ bool InkAlong(const InkMap& ink, const FittedLine& line, double from, double to)
 
 class Joiner {
  public:
-  Joiner(std::vector<Stroke> strokes, const InkMap& ink, const StrokeOptions& options)
-      : strokes_(std::move(strokes)), ink_(ink), options_(options) {
+  Joiner(std::pmr::vector<Stroke>& strokes, const InkMap& ink, const StrokeOptions& options, std::pmr::memory_resource* memory)
+      : strokes_(strokes), ink_(ink), options_(options), cells_(memory), seen_(memory), near_(memory) {
     columns_ = ink.width / kCell + 1;
     rows_ = ink.height / kCell + 1;
     cells_.resize(static_cast<std::size_t>(columns_) * rows_);
@@ -83,80 +86,94 @@ class Joiner {
     for (std::size_t i = 0; i < strokes_.size(); ++i) Register(static_cast<int>(i));
   }
 
-  std::vector<Stroke> Join() {
+  // Joins in place: the strokes taken in by others are marked dead.
+  void Join() {
     std::vector<int> order(strokes_.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](int i, int j) { return strokes_[i].centres.n > strokes_[j].centres.n; });
     for (const int i : order) {
       if (!strokes_[i].alive) continue;
-      bool grew = true;
+      // First everything along the stroke; once it has grown, only what lies beyond its new
+      // ends can join it, since the rest was tried already.
+      bool grew = true, first = true, grewAtAll = false;
       while (grew) {
         grew = false;
-        for (const int j : Near(i)) {
+        Near(i, first);
+        first = false;
+        for (const int j : near_) {
           if (j == i || !strokes_[j].alive || !TryJoin(i, j)) continue;
           strokes_[j].alive = false;
-          grew = true;
+          grew = grewAtAll = true;
         }
-        if (grew) Register(i);
       }
+      if (grewAtAll) Register(i);
     }
-    std::vector<Stroke> joined;
-    for (const Stroke& s : strokes_) {
-      if (s.alive) joined.push_back(s);
-    }
-    return joined;
   }
 
  private:
+  // The cells of the stroke's line from `from` to `to` along it (0 at end a), each once in a row.
   template <typename Visit>
-  void AlongCells(const Stroke& s, double extend, Visit visit) const {
+  void AlongCells(const Stroke& s, double from, double to, Visit visit) const {
     const double length = s.Length();
     const double ux = length > 0 ? (s.b.x - s.a.x) / length : 1, uy = length > 0 ? (s.b.y - s.a.y) / length : 0;
-    for (double t = -extend;; t += kCell / 2.0) {
-      const double tt = std::min(t, length + extend);
+    int lastX = -2, lastY = -2;
+    for (double t = from;; t += kCell / 2.0) {
+      const double tt = std::min(t, to);
       const int cx = static_cast<int>(std::floor((s.a.x + tt * ux) / kCell));
       const int cy = static_cast<int>(std::floor((s.a.y + tt * uy) / kCell));
-      visit(cx, cy);
-      if (tt >= length + extend) break;
+      if (cx != lastX || cy != lastY) visit(cx, cy);
+      lastX = cx;
+      lastY = cy;
+      if (tt >= to) break;
     }
   }
 
-  std::vector<int>* Cell(int cx, int cy) {
+  std::pmr::vector<int>* Cell(int cx, int cy) {
     if (cx < 0 || cy < 0 || cx >= columns_ || cy >= rows_) return nullptr;
     return &cells_[static_cast<std::size_t>(cy) * columns_ + cx];
   }
 
   void Register(int i) {
-    AlongCells(strokes_[i], 0, [&](int cx, int cy) {
-      std::vector<int>* cell = Cell(cx, cy);
+    AlongCells(strokes_[i], 0, strokes_[i].Length(), [&](int cx, int cy) {
+      std::pmr::vector<int>* cell = Cell(cx, cy);
       if (cell && (cell->empty() || cell->back() != i)) cell->push_back(i);
     });
   }
 
-  std::vector<int> Near(int i) {
+  // The strokes near stroke i, into near_: along all of it (`whole`) or beyond its ends.
+  void Near(int i, bool whole) {
     ++stamp_;
-    std::vector<int> found;
-    AlongCells(strokes_[i], maxGap_, [&](int cx, int cy) {
+    near_.clear();
+    const auto visit = [&](int cx, int cy) {
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
-          const std::vector<int>* cell = Cell(cx + dx, cy + dy);
+          const std::pmr::vector<int>* cell = Cell(cx + dx, cy + dy);
           if (!cell) continue;
           for (const int j : *cell) {
             if (seen_[j] == stamp_) continue;
             seen_[j] = stamp_;
-            found.push_back(j);
+            near_.push_back(j);
           }
         }
       }
-    });
-    return found;
+    };
+    const double length = strokes_[i].Length();
+    if (whole) {
+      // A longer stroke looks as far as any gap may be; a short one only as far as it is long,
+      // since the longer strokes beside it look for it themselves.
+      const double reach = std::min(maxGap_, 2 + length);
+      AlongCells(strokes_[i], -reach, length + reach, visit);
+    } else {
+      AlongCells(strokes_[i], -maxGap_, std::min(length, 1.0 * kCell), visit);
+      AlongCells(strokes_[i], std::max(0.0, length - kCell), length + maxGap_, visit);
+    }
   }
 
   bool TryJoin(int i, int j) {
     Stroke& s = strokes_[i];
     const Stroke& o = strokes_[j];
-    if (LineAngle(s.line, o.line) > kMaxJoinAngle) return false;
+    if (!WithinAngle(s.line, o.line, kMaxJoinTangent)) return false;
     const double across = options_.straightness + 0.25 * std::max(s.Width(), o.Width());
     if (std::abs(s.line.Across(o.a.x, o.a.y)) > across || std::abs(s.line.Across(o.b.x, o.b.y)) > across) return false;
     const double s0 = s.line.Along(s.a.x, s.a.y), s1 = s.line.Along(s.b.x, s.b.y);
@@ -181,13 +198,15 @@ class Joiner {
     return true;
   }
 
-  std::vector<Stroke> strokes_;
+  std::pmr::vector<Stroke>& strokes_;
   const InkMap& ink_;
   const StrokeOptions& options_;
   int columns_ = 0, rows_ = 0;
-  std::vector<std::vector<int>> cells_;
-  std::vector<int> seen_;
+  std::pmr::vector<std::pmr::vector<int>> cells_;
+  std::pmr::vector<int> seen_;
+  std::pmr::vector<int> near_;
   int stamp_ = 0;
+
   double maxGap_ = 0;
 };
 
@@ -218,7 +237,7 @@ void SettleEnd(End& end, const End& other, double width, const InkMap& ink, int 
   constexpr double kStep = 0.25;
   const auto darkness = [&](double t) { return StrokeDarkness(ink, end.x + t * ux, end.y + t * uy, ux, uy); };
   double core = 0;
-  for (double t = -std::min(2.0, length); t <= 0; t += kStep) core = std::max(core, darkness(t));
+  for (double t = -std::min(2.0, length); t <= 0; t += 2 * kStep) core = std::max(core, darkness(t));
   const double half = 0.5 * core;
   double inside = 0, inValue = darkness(0);
   if (inValue < half) return;
@@ -238,14 +257,24 @@ void SettleEnd(End& end, const End& other, double width, const InkMap& ink, int 
 
 }  // namespace
 
-std::vector<StrokeSegment> JoinPieces(const std::vector<Piece>& pieces, const InkMap& ink, const StrokeOptions& options) {
-  std::vector<Stroke> strokes;
-  strokes.reserve(pieces.size());
-  for (const Piece& p : pieces) strokes.push_back(FromPiece(p));
-  std::vector<Stroke> joined = Joiner(std::move(strokes), ink, options).Join();
+std::vector<StrokeSegment> JoinPieces(std::span<const Piece> columns, std::span<const Piece> rows, const InkMap& ink,
+                                      const StrokeOptions& options) {
+  const std::size_t count = columns.size() + rows.size();
+  // The strokes, the cells, their lists and the search's marks: a few hundred bytes per piece
+  // and a few words per cell.
+  Arena arena((std::size_t{1} << 20) + 256 * count +
+              40 * (static_cast<std::size_t>(ink.width / kCell + 1) * static_cast<std::size_t>(ink.height / kCell + 1)));
+  std::pmr::vector<Stroke> strokes(arena.Resource());
+  strokes.reserve(count);
+  for (const Piece& p : columns) strokes.push_back(FromPiece(p));
+  for (const Piece& p : rows) strokes.push_back(FromPiece(p));
+  Joiner(strokes, ink, options, arena.Resource()).Join();
 
   std::vector<StrokeSegment> segments;
-  for (Stroke& s : joined) {
+  for (Stroke& s : strokes) {
+    if (!s.alive) continue;
+    // Settling takes an end at most two stroke widths out: a piece too short even then is left.
+    if (s.Length() + 4.0 * options.maxWidth < options.minLength) continue;
     const End a = s.a, b = s.b;
     SettleEnd(s.a, b, s.Width(), ink, options.maxWidth);
     SettleEnd(s.b, a, s.Width(), ink, options.maxWidth);

@@ -13,6 +13,7 @@
 // while the ink goes on, at most two stroke widths, then drawn back by half the stroke's width
 // less half a pixel: a stroke's round cap, or the far side of the stroke it meets at a corner,
 // ends that far beyond its centre line's end.
+#include <span>
 #include <vector>
 
 #include "strokes/Ink.h"
@@ -21,6 +22,8 @@
 
 namespace daljice {
 
-std::vector<StrokeSegment> JoinPieces(const std::vector<Piece>& pieces, const InkMap& ink, const StrokeOptions& options);
+// The pieces of both halves, joined.
+std::vector<StrokeSegment> JoinPieces(std::span<const Piece> columns, std::span<const Piece> rows, const InkMap& ink,
+                                      const StrokeOptions& options);
 
 }  // namespace daljice

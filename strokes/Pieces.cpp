@@ -15,9 +15,13 @@ struct Run {
   float mass;    // the darkness summed over the same pixels
 };
 
+template <typename T>
+using Pmr = std::pmr::vector<T>;
+
 struct RunSet {
-  std::vector<Run> runs;       // lane by lane, each lane's runs in order along it
-  std::vector<int> laneFirst;  // the runs of lane L are [laneFirst[L], laneFirst[L + 1])
+  explicit RunSet(std::pmr::memory_resource* memory) : runs(memory), laneFirst(memory) {}
+  Pmr<Run> runs;       // lane by lane, each lane's runs in order along it
+  Pmr<int> laneFirst;  // the runs of lane L are [laneFirst[L], laneFirst[L + 1])
 };
 
 void AddDark(double& mass, double& moment, int darkness, int position) {
@@ -30,13 +34,33 @@ Run MakeRun(int lane, int start, int end, double mass, double moment) {
   return {lane, start, end, centre, static_cast<float>(mass)};
 }
 
-// Runs down every column, read row by row so the picture is read in its order.
-RunSet ColumnRuns(const InkMap& ink) {
+// How many runs each column holds: laneFirst as RunSet has it.
+void CountColumnRuns(const InkMap& ink, Pmr<int>& laneFirst) {
   const int width = ink.width, height = ink.height, level = ink.level;
-  std::vector<int> open(static_cast<std::size_t>(width), -1);
-  std::vector<double> mass(static_cast<std::size_t>(width)), moment(static_cast<std::size_t>(width));
-  std::vector<Run> emitted;
-  std::vector<int> perLane(static_cast<std::size_t>(width) + 1, 0);
+  laneFirst.assign(static_cast<std::size_t>(width) + 1, 0);
+  int* count = laneFirst.data() + 1;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
+    const std::uint8_t* above = y > 0 ? row - width : nullptr;
+    for (int x = 0; x < width; ++x) {
+      // A run starts where ink lies below paper (or the top edge).
+      count[x] += row[x] >= level && (above == nullptr || above[x] < level);
+    }
+  }
+  for (int x = 0; x < width; ++x) laneFirst[static_cast<std::size_t>(x) + 1] += laneFirst[static_cast<std::size_t>(x)];
+}
+
+// Runs down every column, read row by row so the picture is read in its order: counted first,
+// so that each column's runs go straight to their place.
+RunSet ColumnRuns(const InkMap& ink, std::pmr::memory_resource* memory) {
+  const int width = ink.width, height = ink.height, level = ink.level;
+  RunSet set(memory);
+  CountColumnRuns(ink, set.laneFirst);
+  set.runs.resize(static_cast<std::size_t>(set.laneFirst.back()));
+  Pmr<int> open(static_cast<std::size_t>(width), -1, memory);
+  Pmr<double> mass(static_cast<std::size_t>(width), memory), moment(static_cast<std::size_t>(width), memory);
+  Pmr<int> next(set.laneFirst.begin(), set.laneFirst.end() - 1, memory);
+  const auto emit = [&](const Run& run) { set.runs[static_cast<std::size_t>(next[static_cast<std::size_t>(run.lane)]++)] = run; };
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
     const std::uint8_t* above = y > 0 ? row - width : nullptr;
@@ -51,30 +75,20 @@ RunSet ColumnRuns(const InkMap& ink) {
         AddDark(mass[x], moment[x], d, y);
       } else if (open[x] >= 0) {
         AddDark(mass[x], moment[x], d, y);
-        emitted.push_back(MakeRun(x, open[x], y - 1, mass[x], moment[x]));
-        ++perLane[x + 1];
+        emit(MakeRun(x, open[x], y - 1, mass[x], moment[x]));
         open[x] = -1;
       }
     }
   }
   for (int x = 0; x < width; ++x) {
-    if (open[x] < 0) continue;
-    emitted.push_back(MakeRun(x, open[x], height - 1, mass[x], moment[x]));
-    ++perLane[x + 1];
+    if (open[x] >= 0) emit(MakeRun(x, open[x], height - 1, mass[x], moment[x]));
   }
-  // Each column's runs were emitted in order down it; a stable placement by column keeps that.
-  RunSet set;
-  for (int x = 0; x < width; ++x) perLane[x + 1] += perLane[x];
-  set.laneFirst = perLane;
-  set.runs.resize(emitted.size());
-  std::vector<int> next(perLane.begin(), perLane.end() - 1);
-  for (const Run& run : emitted) set.runs[static_cast<std::size_t>(next[run.lane]++)] = run;
   return set;
 }
 
-RunSet RowRuns(const InkMap& ink) {
+RunSet RowRuns(const InkMap& ink, std::pmr::memory_resource* memory) {
   const int width = ink.width, height = ink.height, level = ink.level;
-  RunSet set;
+  RunSet set(memory);
   set.laneFirst.assign(static_cast<std::size_t>(height) + 1, 0);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
@@ -101,9 +115,10 @@ RunSet RowRuns(const InkMap& ink) {
 
 // next[i]: the run of the following lane that run i alone touches and that touches run i alone;
 // -1 where there is none. Runs longer than `longest` take no part.
-std::vector<int> LinkRuns(const RunSet& set, int longest, std::vector<char>& hasPrevious) {
+Pmr<int> LinkRuns(const RunSet& set, int longest, Pmr<char>& hasPrevious, std::pmr::memory_resource* memory) {
   const std::size_t count = set.runs.size();
-  std::vector<int> next(count, -1), out(count, 0), in(count, 0), outPartner(count, -1);
+  Pmr<int> next(count, -1, memory), outPartner(count, -1, memory);
+  Pmr<std::uint8_t> out(count, 0, memory), in(count, 0, memory);
   const auto shortRun = [&](const Run& r) { return r.end - r.start + 1 <= longest; };
   const int lanes = static_cast<int>(set.laneFirst.size()) - 1;
   for (int lane = 0; lane + 1 < lanes; ++lane) {
@@ -115,8 +130,8 @@ std::vector<int> LinkRuns(const RunSet& set, int longest, std::vector<char>& has
       while (j < jEnd && set.runs[j].end < a.start - 1) ++j;
       for (int k = j; k < jEnd && set.runs[k].start <= a.end + 1; ++k) {
         if (!shortRun(set.runs[k])) continue;
-        ++out[i];
-        ++in[k];
+        out[i] = static_cast<std::uint8_t>(std::min(out[i] + 1, 2));
+        in[k] = static_cast<std::uint8_t>(std::min(in[k] + 1, 2));
         outPartner[i] = k;
       }
     }
@@ -137,11 +152,13 @@ struct ChainPoint {
   float mass;
 };
 
-// Where the chain is cut: indices of its points, the first and the last included.
-std::vector<int> CutsWhereItBends(const std::vector<ChainPoint>& points, double tolerance) {
-  std::vector<char> cut(points.size(), 0);
+// Where the chain is cut: indices of its points, the first and the last included, into `cuts`.
+// `cut` and `stack` are the caller's, kept from chain to chain.
+void CutsWhereItBends(const Pmr<ChainPoint>& points, double tolerance, Pmr<int>& cuts, Pmr<char>& cut,
+                      Pmr<std::pair<int, int>>& stack) {
+  cut.assign(points.size(), 0);
   cut.front() = cut.back() = 1;
-  std::vector<std::pair<int, int>> stack{{0, static_cast<int>(points.size()) - 1}};
+  stack.assign(1, {0, static_cast<int>(points.size()) - 1});
   while (!stack.empty()) {
     const auto [first, last] = stack.back();
     stack.pop_back();
@@ -164,11 +181,10 @@ std::vector<int> CutsWhereItBends(const std::vector<ChainPoint>& points, double 
       stack.push_back({at, last});
     }
   }
-  std::vector<int> cuts;
+  cuts.clear();
   for (std::size_t k = 0; k < points.size(); ++k) {
     if (cut[k]) cuts.push_back(static_cast<int>(k));
   }
-  return cuts;
 }
 
 // The signed turn from one piece's direction to the next's, in radians; both pointing along
@@ -179,8 +195,8 @@ double Turn(const Piece& a, const Piece& b) {
 }
 
 // Pieces of a curve: three or more in a row, each turning the same way by less than 45 degrees.
-std::vector<char> CurvePieces(const std::vector<Piece>& pieces) {
-  std::vector<char> curve(pieces.size(), 0);
+void CurvePieces(const Pmr<Piece>& pieces, Pmr<char>& curve) {
+  curve.assign(pieces.size(), 0);
   constexpr double kMaxTurn = 0.785;
   std::size_t begin = 0;
   while (begin + 1 < pieces.size()) {
@@ -198,10 +214,9 @@ std::vector<char> CurvePieces(const std::vector<Piece>& pieces) {
     }
     begin = end;
   }
-  return curve;
 }
 
-Piece MakePiece(const std::vector<ChainPoint>& points, int first, int last, Lanes lanes, double inkDarkness) {
+Piece MakePiece(const Pmr<ChainPoint>& points, int first, int last, Lanes lanes, double inkDarkness) {
   Piece piece{};
   double mass = 0;
   for (int k = first; k <= last; ++k) {
@@ -224,16 +239,20 @@ Piece MakePiece(const std::vector<ChainPoint>& points, int first, int last, Lane
 
 int LongestRun(int maxWidth) { return static_cast<int>(std::ceil(maxWidth * 1.44)); }
 
-std::vector<Piece> FindPieces(const InkMap& ink, Lanes lanes, const StrokeOptions& options) {
-  const RunSet set = lanes == Lanes::Columns ? ColumnRuns(ink) : RowRuns(ink);
-  std::vector<char> hasPrevious;
-  const std::vector<int> next = LinkRuns(set, LongestRun(options.maxWidth), hasPrevious);
+std::pmr::vector<Piece> FindPieces(const InkMap& ink, Lanes lanes, const StrokeOptions& options,
+                                   std::pmr::memory_resource* memory) {
+  const RunSet set = lanes == Lanes::Columns ? ColumnRuns(ink, memory) : RowRuns(ink, memory);
+  Pmr<char> hasPrevious(memory);
+  const Pmr<int> next = LinkRuns(set, LongestRun(options.maxWidth), hasPrevious, memory);
   const int longest = LongestRun(options.maxWidth);
   const double minSlant = std::cos(46.0 * 3.14159265358979323846 / 180.0);
 
-  std::vector<Piece> found;
-  std::vector<ChainPoint> points;
-  std::vector<Piece> chainPieces;
+  Pmr<Piece> found(memory);
+  Pmr<ChainPoint> points(memory);
+  Pmr<Piece> chainPieces(memory);
+  Pmr<int> cuts(memory);
+  Pmr<char> cut(memory), curve(memory);
+  Pmr<std::pair<int, int>> stack(memory);
   for (std::size_t start = 0; start < set.runs.size(); ++start) {
     const Run& head = set.runs[start];
     if (hasPrevious[start] || head.end - head.start + 1 > longest) continue;
@@ -247,7 +266,7 @@ std::vector<Piece> FindPieces(const InkMap& ink, Lanes lanes, const StrokeOption
       }
     }
     if (points.size() < 2) continue;
-    const std::vector<int> cuts = CutsWhereItBends(points, options.straightness);
+    CutsWhereItBends(points, options.straightness, cuts, cut, stack);
     chainPieces.clear();
     for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
       Piece piece = MakePiece(points, cuts[c], cuts[c + 1], lanes, ink.inkDarkness);
@@ -255,7 +274,11 @@ std::vector<Piece> FindPieces(const InkMap& ink, Lanes lanes, const StrokeOption
       piece.free1 = c + 2 == cuts.size();
       chainPieces.push_back(piece);
     }
-    const std::vector<char> curve = options.dropCurves ? CurvePieces(chainPieces) : std::vector<char>(chainPieces.size(), 0);
+    if (options.dropCurves) {
+      CurvePieces(chainPieces, curve);
+    } else {
+      curve.assign(chainPieces.size(), 0);
+    }
     for (std::size_t k = 0; k < chainPieces.size(); ++k) {
       const Piece& piece = chainPieces[k];
       if (curve[k]) continue;

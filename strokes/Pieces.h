@@ -10,6 +10,7 @@
 // StrokeOptions::straightness from the line between its ends, again and again (the
 // Douglas-Peucker rule), and a line is fitted to each piece. Pieces steeper than 46 degrees to
 // their half's axis are the other half's and are left out here.
+#include <memory_resource>
 #include <vector>
 
 #include "strokes/Geometry.h"
@@ -27,7 +28,9 @@ struct Piece {
   bool free0, free1;        // each end is where its chain ends, not a cut where the chain bends
 };
 
-std::vector<Piece> FindPieces(const InkMap& ink, Lanes lanes, const StrokeOptions& options);
+// The pieces and the working memory come from `memory`.
+std::pmr::vector<Piece> FindPieces(const InkMap& ink, Lanes lanes, const StrokeOptions& options,
+                                   std::pmr::memory_resource* memory);
 
 // The longest run a stroke of `maxWidth` across gives in a lane: at 46 degrees to the lanes.
 int LongestRun(int maxWidth);

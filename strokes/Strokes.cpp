@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "strokes/Arena.h"
 #include "strokes/Clutter.h"
 #include "strokes/Ink.h"
 #include "strokes/Joining.h"
@@ -15,33 +16,40 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The memory of one half: runs, links and chains, at most a few dozen bytes per pixel of ink
+// and a few per lane. Each half has its own, so the two run side by side.
+std::size_t HalfReserve(const InkMap& ink, Lanes lanes) {
+  const std::size_t lanes_ = static_cast<std::size_t>(lanes == Lanes::Columns ? ink.width : ink.height);
+  return (std::size_t{1} << 20) + 160 * static_cast<std::size_t>(ink.inkPixels) + 48 * lanes_;
+}
+
 }  // namespace
 
 StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options) {
   StrokeResult result;
   const auto start = std::chrono::steady_clock::now();
-  const InkMap ink = MeasureInk(picture, options.inkLevel);
+  Arena inkMemory(static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height()) + 4096);
+  const InkMap ink = MeasureInk(picture, options.inkLevel, inkMemory.Resource());
   result.inkLevel = ink.level;
   result.inkPixels = ink.inkPixels;
   result.timings.ink = MillisecondsSince(start);
 
   const auto runsStart = std::chrono::steady_clock::now();
-  std::vector<Piece> rows;
-  std::vector<Piece> pieces;
+  Arena columnMemory(HalfReserve(ink, Lanes::Columns)), rowMemory(HalfReserve(ink, Lanes::Rows));
+  std::pmr::vector<Piece> columns(columnMemory.Resource()), rows(rowMemory.Resource());
   if (options.threads > 1 && ink.inkPixels > 0) {
     // The halves share nothing but the ink map, which neither writes.
-    std::thread other([&] { rows = FindPieces(ink, Lanes::Rows, options); });
-    pieces = FindPieces(ink, Lanes::Columns, options);
+    std::thread other([&] { rows = FindPieces(ink, Lanes::Rows, options, rowMemory.Resource()); });
+    columns = FindPieces(ink, Lanes::Columns, options, columnMemory.Resource());
     other.join();
   } else {
-    pieces = FindPieces(ink, Lanes::Columns, options);
-    rows = FindPieces(ink, Lanes::Rows, options);
+    columns = FindPieces(ink, Lanes::Columns, options, columnMemory.Resource());
+    rows = FindPieces(ink, Lanes::Rows, options, rowMemory.Resource());
   }
-  pieces.insert(pieces.end(), rows.begin(), rows.end());
   result.timings.runs = MillisecondsSince(runsStart);
 
   const auto joinStart = std::chrono::steady_clock::now();
-  result.segments = JoinPieces(pieces, ink, options);
+  result.segments = JoinPieces(columns, rows, ink, options);
   DropLetters(result.segments, ink, options);
   result.timings.joining = MillisecondsSince(joinStart);
   result.timings.total = MillisecondsSince(start);
