@@ -174,7 +174,8 @@ class Joiner {
     Stroke& s = strokes_[i];
     const Stroke& o = strokes_[j];
     if (!WithinAngle(s.line, o.line, kMaxJoinTangent)) return false;
-    const double across = options_.straightness + 0.25 * std::max(s.Width(), o.Width());
+    const double width = std::max(s.Width(), o.Width());
+    const double across = options_.straightness + 0.1 * width;
     if (std::abs(s.line.Across(o.a.x, o.a.y)) > across || std::abs(s.line.Across(o.b.x, o.b.y)) > across) return false;
     const double s0 = s.line.Along(s.a.x, s.a.y), s1 = s.line.Along(s.b.x, s.b.y);
     double o0 = s.line.Along(o.a.x, o.a.y), o1 = s.line.Along(o.b.x, o.b.y);
@@ -188,6 +189,10 @@ class Joiner {
     Moments both = s.centres;
     both += o.centres;
     const FittedLine line = FitLine(both);
+    // The centres of both must still lie on one line: two strokes side by side a few pixels
+    // apart are no one stroke, however well their ends line up.
+    const double spreadLimit = 0.5 * options_.straightness + 0.1 * width;
+    if (line.spread > spreadLimit * spreadLimit) return false;
     const End ends[4] = {s.a, s.b, o.a, o.b};
     for (const End& e : ends) {
       if (std::abs(line.Across(e.x, e.y)) > across) return false;

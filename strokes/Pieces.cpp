@@ -216,6 +216,29 @@ void CurvePieces(const Pmr<Piece>& pieces, Pmr<char>& curve) {
   }
 }
 
+// How far the middle of the parabola through the centres (least squares, across the line
+// against along it) lies from the chord between its ends: an arc's chords bow, a straight
+// stroke's centres only scatter.
+double Sagitta(const Pmr<ChainPoint>& points, int first, int last, const FittedLine& line, double from, double to) {
+  const double half = 0.5 * (to - from), middle = 0.5 * (to + from);
+  if (last - first < 4 || std::abs(half) < 2) return 0;
+  // In u = (t - middle) / half, from -1 to 1, the fit a + b u + c u^2 bows by c at the middle.
+  double s0 = 0, s2 = 0, s4 = 0, r0 = 0, r2 = 0;
+  for (int k = first; k <= last; ++k) {
+    const double u = (line.Along(points[k].x, points[k].y) - middle) / half;
+    const double v = line.Across(points[k].x, points[k].y);
+    const double u2 = u * u;
+    s0 += 1;
+    s2 += u2;
+    s4 += u2 * u2;
+    r0 += v;
+    r2 += v * u2;
+  }
+  // The odd powers drop out for points spread evenly about the middle; the even ones give c.
+  const double det = s0 * s4 - s2 * s2;
+  return std::abs(det) > 1e-12 ? std::abs((s0 * r2 - s2 * r0) / det) : 0;
+}
+
 Piece MakePiece(const Pmr<ChainPoint>& points, int first, int last, Lanes lanes, double inkDarkness) {
   Piece piece{};
   double mass = 0;
@@ -232,10 +255,14 @@ Piece MakePiece(const Pmr<ChainPoint>& points, int first, int last, Lanes lanes,
   // A run crosses the stroke slanting: its length is the width over the cosine of the slant.
   const double slant = lanes == Lanes::Columns ? std::abs(line.ux) : std::abs(line.uy);
   piece.width = mass / (last - first + 1) / std::max(1.0, inkDarkness) * slant;
+  piece.sagitta = Sagitta(points, first, last, line, a, b);
   return piece;
 }
 
 }  // namespace
+
+// A piece that bows more than this (px) is a chord of a curve.
+constexpr double kCurveSagitta = 0.7;
 
 int LongestRun(int maxWidth) { return static_cast<int>(std::ceil(maxWidth * 1.44)); }
 
@@ -281,7 +308,7 @@ std::pmr::vector<Piece> FindPieces(const InkMap& ink, Lanes lanes, const StrokeO
     }
     for (std::size_t k = 0; k < chainPieces.size(); ++k) {
       const Piece& piece = chainPieces[k];
-      if (curve[k]) continue;
+      if (curve[k] || (options.dropCurves && piece.sagitta > kCurveSagitta)) continue;
       const double dx = std::abs(piece.x1 - piece.x0), dy = std::abs(piece.y1 - piece.y0);
       const double length = std::hypot(dx, dy);
       const double along = lanes == Lanes::Columns ? dx : dy;

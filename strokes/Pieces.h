@@ -25,6 +25,7 @@ struct Piece {
   Moments centres;          // the centres of its runs
   double x0, y0, x1, y1;    // its ends: its first and last centres' feet on its line
   double width;             // across the stroke
+  double sagitta;           // how far its centres bow from a straight line, at its middle
   bool free0, free1;        // each end is where its chain ends, not a cut where the chain bends
 };
 
