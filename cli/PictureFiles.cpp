@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -21,29 +20,11 @@ namespace {
 
 constexpr std::string_view kCannotOpen = "Cannot open file ";
 
-// As for a picture file opened by the window: a held picture may take 1 GiB, so a file that fills
-// it needs at most that much pixel data plus headers and a palette; more is never read.
-constexpr std::size_t kMaxPictureBytes = (std::size_t{1} << 30) + (std::size_t{1} << 20);
-
 std::string ReasonOf(int error) { return std::generic_category().message(error); }
-
-// Reads everything from fd up to the limit; false (with errno set) on a read error.
-bool ReadAll(int fd, std::vector<std::uint8_t>& bytes) {
-  std::uint8_t buffer[1 << 16];
-  while (bytes.size() < kMaxPictureBytes) {
-    const std::size_t want = std::min(sizeof buffer, kMaxPictureBytes - bytes.size());
-    const ssize_t got = ::read(fd, buffer, want);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  return true;
-}
 
 std::vector<std::uint8_t> ReadStandardInput() {
   std::vector<std::uint8_t> bytes;
-  if (!ReadAll(STDIN_FILENO, bytes)) {
+  if (!ReadPictureBytes(STDIN_FILENO, 0, bytes)) {
     const std::string reason = ReasonOf(errno);
     throw Error("Stream read error: " + reason, "Cannot read standard input: " + reason);
   }
@@ -67,7 +48,7 @@ std::vector<std::uint8_t> ReadAnyFile(const std::string& name) {
     reason = ReasonOf(errno);
   } else if (S_ISDIR(info.st_mode)) {
     reason = ReasonOf(EISDIR);
-  } else if (!ReadAll(fd, bytes)) {
+  } else if (!ReadPictureBytes(fd, S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0, bytes)) {
     reason = ReasonOf(errno);
   }
   ::close(fd);
