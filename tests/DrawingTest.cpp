@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
+#include "drawing/DarkOption.h"
 #include "drawing/Drawing.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/NearPairs.h"
@@ -243,6 +245,27 @@ TEST(PointsOf, TakeFaintPixelsOnlyWhereTheyJoinAPoint) {
   EXPECT_EQ(count({180, false, 0}), 31);     // a plain limit takes it
   EXPECT_FALSE((PointRule{0, false, 0}).IsDefault() == false);
   EXPECT_FALSE((PointRule{0, false, 180}).IsDefault());
+}
+
+// --dark's rule at its edges: both ends of the range are darknesses, "auto" is auto whatever the
+// front end made of it as a number, and a text that is no number is refused.
+TEST(ReadDarkChoice, TakesAutoOrADarknessFrom0To255) {
+  const struct {
+    std::string_view text;
+    std::optional<long long> number;
+    std::optional<DarkChoice> choice;
+  } cases[] = {
+      {"0", 0, DarkChoice{.darkness = 0}},      {"255", 255, DarkChoice{.darkness = 255}},
+      {"256", 256, std::nullopt},               {"-1", -1, std::nullopt},
+      {"x", std::nullopt, std::nullopt},        {"auto", std::nullopt, DarkChoice{.automatic = true}},
+  };
+  for (const auto& [text, number, expected] : cases) {
+    const std::optional<DarkChoice> choice = ReadDarkChoice(text, number);
+    ASSERT_EQ(choice.has_value(), expected.has_value()) << text;
+    if (!choice) continue;
+    EXPECT_EQ(choice->automatic, expected->automatic) << text;
+    EXPECT_EQ(choice->darkness, expected->darkness) << text;
+  }
 }
 
 }  // namespace
