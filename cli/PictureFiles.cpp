@@ -18,8 +18,6 @@
 namespace daljice {
 namespace {
 
-constexpr std::string_view kCannotOpen = "Cannot open file ";
-
 std::string ReasonOf(int error) { return std::generic_category().message(error); }
 
 std::vector<std::uint8_t> ReadStandardInput() {
@@ -34,13 +32,9 @@ std::vector<std::uint8_t> ReadStandardInput() {
 // A name without an extension may be a pipe (/dev/stdin, /dev/fd/N of a shell's process
 // substitution): it is opened without O_NONBLOCK, so the open waits for the writer as cat's would.
 std::vector<std::uint8_t> ReadAnyFile(const std::string& name) {
-  const auto cannotOpen = [&](const std::string& reason) {
-    const std::string message = std::string(kCannotOpen) + name;
-    return Error(message, message + ": " + reason);
-  };
-  if (name.find('\0') != std::string::npos) throw cannotOpen("the name holds a NUL byte");
+  if (name.find('\0') != std::string::npos) throw CannotOpenFile(name, "the name holds a NUL byte");
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw cannotOpen(ReasonOf(errno));
+  if (fd < 0) throw CannotOpenFile(name, ReasonOf(errno));
   struct stat info {};
   std::vector<std::uint8_t> bytes;
   std::string reason;
@@ -52,7 +46,7 @@ std::vector<std::uint8_t> ReadAnyFile(const std::string& name) {
     reason = ReasonOf(errno);
   }
   ::close(fd);
-  if (!reason.empty()) throw cannotOpen(reason);
+  if (!reason.empty()) throw CannotOpenFile(name, reason);
   return bytes;
 }
 
@@ -60,11 +54,6 @@ std::vector<std::uint8_t> ReadAnyFile(const std::string& name) {
 
 std::string DisplayNameOf(const std::string& picture) {
   return picture == kStandardStream ? "(standard input)" : EscapeControlCharacters(picture);
-}
-
-std::string FailureText(const std::exception& error) {
-  if (const auto* ours = dynamic_cast<const Error*>(&error)) return ours->Detailed();
-  return error.what();
 }
 
 Picture LoadNamedPicture(const std::string& picture) {

@@ -31,11 +31,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 std::string ReasonOf(int error) { return std::generic_category().message(error); }
 
-// "Cannot open file NAME" for the window, with the system's reason for the command line.
-Error CannotOpen(const std::string& name, const std::string& reason) {
-  const std::string message = "Cannot open file " + name;
-  return Error(message, message + ": " + reason);
-}
 Error CannotCreate(const std::string& path, const std::string& reason) {
   const std::string message = "Cannot create file " + path;
   return Error(message, message + ": " + reason);
@@ -47,22 +42,22 @@ constexpr char kNulInName[] = "the name holds a NUL byte";
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& name) {
   // The system would stop the name at a NUL and open another file than the one named.
-  if (name.find('\0') != std::string::npos) throw CannotOpen(name, kNulInName);
+  if (name.find('\0') != std::string::npos) throw CannotOpenFile(name, kNulInName);
   // Without O_NONBLOCK, opening a FIFO waits for a writer forever; anything but a regular file
   // is refused below anyway, and reads of a regular file never block.
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw CannotOpen(name, ReasonOf(errno));
+  if (fd < 0) throw CannotOpenFile(name, ReasonOf(errno));
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     const std::string reason = S_ISDIR(info.st_mode) ? ReasonOf(EISDIR) : "Not a regular file";
     ::close(fd);
-    throw CannotOpen(name, reason);
+    throw CannotOpenFile(name, reason);
   }
   std::vector<std::uint8_t> bytes;
   if (!ReadPictureBytes(fd, static_cast<std::size_t>(info.st_size), bytes)) {
     const int error = errno;
     ::close(fd);
-    throw CannotOpen(name, ReasonOf(error));
+    throw CannotOpenFile(name, ReasonOf(error));
   }
   ::close(fd);
   return bytes;
