@@ -53,12 +53,12 @@ void ProgressBar::Erase() {
 
 RunStatus::RunStatus(bool shown, Clock::time_point start) : shown_(shown), start_(start) {}
 
-void RunStatus::Update(const std::string& caption, const std::string& label1, const std::string& label2,
+void RunStatus::Update(const std::string& caption, const std::string& pointCounter, const std::string& pairCounter,
                        Clock::time_point now) {
   using std::chrono::milliseconds;
   if (!shown_ || now - start_ < std::chrono::seconds(1)) return;
   if (drawnWidth_ > 0 && now - drawn_ < milliseconds(100)) return;
-  std::string line = caption + " " + label1 + " " + label2;
+  std::string line = caption + " " + pointCounter + " " + pairCounter;
   // Shorter text than last time leaves no remains of it.
   const std::size_t width = line.size();
   if (width < drawnWidth_) line += std::string(drawnWidth_ - width, ' ');

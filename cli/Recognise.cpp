@@ -44,7 +44,7 @@ void WriteOutputs(const Options& options, const Job& job, const PictureRun& run,
   // Results of a run that stopped half-way are not saved: they would pass for complete ones.
   if (!job.saveFolder.empty() && !run.error) {
     CreateFolder(job.saveFolder);
-    SaveResultsToFolder(job.saveFolder, run.window->memo1, run.window->memo2);
+    SaveResultsToFolder(job.saveFolder, run.window->coefficientLines, run.window->segmentLines);
   }
 }
 
@@ -71,8 +71,8 @@ std::string ResultText(const Options& options, const Job& job, bool batch, const
   }
   std::string out;
   if (batch) out += EscapeControlCharacters(*job.picture) + ":\n";
-  for (const std::string& line : run.window->memo1) out += line + "\n";
-  for (const std::string& line : run.window->memo2) out += line + "\n";
+  for (const std::string& line : run.window->coefficientLines) out += line + "\n";
+  for (const std::string& line : run.window->segmentLines) out += line + "\n";
   return out;
 }
 
@@ -105,7 +105,7 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, WorkingTab
   std::optional<PictureRun> run;
   if (const auto error = FailureOf([&] {
         run = RunPicture(std::move(picture), options.request, tables, ReadsOriginal(job),
-                         [&](const MemoryWindow& window) { status.Update(window.caption, window.label1, window.label2); });
+                         [&](const MemoryWindow& window) { status.Update(window.caption, window.pointCounter, window.pairCounter); });
       })) {
     return failBeforeRun(*error);
   }

@@ -91,11 +91,11 @@ nlohmann::json ResultJson(const std::optional<std::string>& picture, const Pictu
     segments.push_back({{"start", {s.startX, s.startY}}, {"end", {s.endX, s.endY}}, {"line", s.line - 1}});
   }
   nlohmann::json result = {
-      {"width", window.picture.Width()}, {"height", window.picture.Height()},
-      {"points", run.points},            {"pairs", run.pairs},
-      {"caption", window.caption},       {"label1", window.label1},
-      {"label2", window.label2},         {"memo1", window.memo1},
-      {"memo2", window.memo2},           {"lines", lines},
+      {"width", window.picture.Width()},  {"height", window.picture.Height()},
+      {"points", run.points},             {"pairs", run.pairs},
+      {"caption", window.caption},        {"label1", window.pointCounter},
+      {"label2", window.pairCounter},     {"memo1", window.coefficientLines},
+      {"memo2", window.segmentLines},     {"lines", lines},
       {"segments", segments},
   };
   if (picture) result["file"] = *picture;

@@ -169,8 +169,8 @@ TEST(DrawingRun, EachPassFindsWhatTheOnesBeforeLeft) {
     ASSERT_EQ(result.segments.size(), c.segments);
     EXPECT_EQ(result.segments.back().pass, c.strokePass);
     // The lists gather every pass; each segment names its line in the gathered list.
-    EXPECT_EQ(window.memo2.size(), 2 * c.segments);
-    EXPECT_EQ(window.memo1.size(), result.lines.size());
+    EXPECT_EQ(window.segmentLines.size(), 2 * c.segments);
+    EXPECT_EQ(window.coefficientLines.size(), result.lines.size());
     for (const DrawnSegment& s : result.segments) {
       ASSERT_GE(s.raw.line, 1);
       EXPECT_EQ(result.lines[static_cast<std::size_t>(s.raw.line - 1)].pass, s.pass);
@@ -193,8 +193,8 @@ TEST(DrawingRun, OnePassWithEveryPairListsWhatThePlainRunLists) {
   MemoryWindow drawing(WallAndStroke());
   DrawingResult result;
   DrawingRun(drawing, *tables, DrawingOptions{}, result);
-  EXPECT_EQ(drawing.memo1, plain.memo1);
-  EXPECT_EQ(drawing.memo2, plain.memo2);
+  EXPECT_EQ(drawing.coefficientLines, plain.coefficientLines);
+  EXPECT_EQ(drawing.segmentLines, plain.segmentLines);
   EXPECT_EQ(drawing.segments, plain.segments);
 }
 
@@ -208,7 +208,7 @@ TEST(TraceFromEntry, FollowsALineWhoseWalkStartsBeyondThePicture) {
     RunOptions options;
     options.traceFromEntry = fromEntry;
     RecognitionRun(window, *tables, options);
-    ASSERT_EQ(window.memo1, std::vector<std::string>{"a=45, b=250"});
+    ASSERT_EQ(window.coefficientLines, std::vector<std::string>{"a=45, b=250"});
     EXPECT_EQ(window.segments.size(), fromEntry ? 1u : 0u);
     if (fromEntry) {
       EXPECT_EQ(window.segments[0], (Segment{161, 89, 240, 10, 1}));
