@@ -14,29 +14,30 @@ std::string DrawingSuggestion(const HintWords& words) {
   return text;
 }
 
-// Built by appending, as GroupedDigits is: GCC 12 warns (-Wrestrict, wrongly) of a literal put
-// before a temporary string.
+// The label built by appending: GCC 12 warns (-Wrestrict, wrongly) of a literal put before a
+// temporary string.
 std::string SettingName(Setting setting, const HintWords& words) {
   const SettingInfo& info = InfoOf(setting);
-  std::string name;
-  if (words.keywords) {
-    for (char c : info.option) name += c == '-' ? '_' : c;
-    return name;
-  }
-  if (!words.fieldLabels) {
-    name = "--";
-    name += info.option;
-    return name;
+  if (words.keywords || !words.fieldLabels) {
+    return OptionText(words.keywords ? OptionSpelling::Python : OptionSpelling::CommandLine, info.option);
   }
   std::string_view label = info.label;
   if (label.ends_with(':')) label.remove_suffix(1);
-  name = '"';
+  std::string name = "\"";
   name += label;
   name += '"';
   return name;
 }
 
 }  // namespace
+
+std::string OptionText(OptionSpelling spelling, std::string_view option, std::string_view value) {
+  const bool commandLine = spelling == OptionSpelling::CommandLine;
+  std::string text = commandLine ? "--" : "";
+  for (char c : option) text += commandLine || c != '-' ? c : '_';
+  if (!value.empty()) text.append(commandLine ? " " : "=").append(value);
+  return text;
+}
 
 std::string GroupedDigits(long long value) {
   // Built by appending: GCC 12 warns (-Wrestrict, wrongly) of inserting into a string in place.

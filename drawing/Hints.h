@@ -16,6 +16,12 @@ namespace daljice {
 // Pixels darker than this in every channel are what a hint counts as ink.
 inline constexpr int kHintDarkness = 128;
 
+enum class OptionSpelling { CommandLine, Python };
+
+// An option with an optional value as `spelling` writes it: "--angle-factor", "--dark 128";
+// "angle_factor", "dark=128".
+std::string OptionText(OptionSpelling spelling, std::string_view option, std::string_view value = {});
+
 // How a front end spells what the hints suggest.
 struct HintWords {
   std::string_view drawing;  // "--drawing"; "" when the drawing mode is on already

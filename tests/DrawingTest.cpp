@@ -7,10 +7,13 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "drawing/DarkOption.h"
 #include "drawing/Drawing.h"
+#include "drawing/Hints.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/NearPairs.h"
 #include "recognition/PairTransform.h"
@@ -266,6 +269,24 @@ TEST(ReadDarkChoice, TakesAutoOrADarknessFrom0To255) {
     EXPECT_EQ(choice->automatic, expected->automatic) << text;
     EXPECT_EQ(choice->darkness, expected->darkness) << text;
   }
+}
+
+// A hint names a setting the way its front end takes it: an option, a Python keyword or the
+// field's label.
+TEST(NoResultHint, NamesTheSettingAsItsFrontEndSpellsIt) {
+  MemoryWindow window;
+  const std::pair<HintWords, std::string> cases[] = {
+      {{"", "", false, false}, "--angle-factor"},
+      {{"", "", false, true}, "angle_factor"},
+      {{"", "", true, false}, "\"Faktor kot (%)\""},
+  };
+  for (const auto& [words, name] : cases) {
+    EXPECT_EQ(NoResultHint(window, 0, 10, 0, 0, words),
+              "10 points gave no line: no inclination holds more than 300% of the mean pair count per degree; "
+              "try a lower " + name);
+  }
+  EXPECT_EQ(OptionText(OptionSpelling::CommandLine, "pair-distance", "20"), "--pair-distance 20");
+  EXPECT_EQ(OptionText(OptionSpelling::Python, "pair-distance", "20"), "pair_distance=20");
 }
 
 }  // namespace
