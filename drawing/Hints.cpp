@@ -1,8 +1,10 @@
 #include "drawing/Hints.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "drawing/Drawing.h"
+#include "surface/Error.h"
 
 namespace daljice {
 namespace {
@@ -41,13 +43,9 @@ std::string OptionText(OptionSpelling spelling, std::string_view option, std::st
 
 std::string GroupedDigits(long long value) {
   // Built by appending: GCC 12 warns (-Wrestrict, wrongly) of inserting into a string in place.
-  const std::string digits = std::to_string(value);
-  const std::size_t first = digits[0] == '-' ? 1 : 0;
-  std::string grouped = digits.substr(0, first);
-  for (std::size_t i = first; i < digits.size(); ++i) {
-    if (i > first && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
+  std::string grouped = value < 0 ? "-" : "";
+  const auto magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  grouped += GroupedDigits(magnitude);
   return grouped;
 }
 

@@ -59,7 +59,8 @@ std::string LittleInkHint(long long points, long long passedBy, bool listed, con
 // How many of the points no segment explains (Explains, within the search width).
 long long PointsPassedBy(std::span<const Point> points, std::span<const Segment> segments, int searchWidth);
 
-// Digits in groups of three: 28545 gives "28,545".
+// Digits in groups of three, with a sign: 28545 gives "28,545", -28545 "-28,545" (the unsigned
+// GroupedDigits of surface/Error.h with the sign before it).
 std::string GroupedDigits(long long value);
 
 }  // namespace daljice

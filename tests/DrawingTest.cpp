@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -287,6 +288,14 @@ TEST(NoResultHint, NamesTheSettingAsItsFrontEndSpellsIt) {
   }
   EXPECT_EQ(OptionText(OptionSpelling::CommandLine, "pair-distance", "20"), "--pair-distance 20");
   EXPECT_EQ(OptionText(OptionSpelling::Python, "pair-distance", "20"), "pair_distance=20");
+}
+
+TEST(GroupedDigits, GroupsByThreesAfterTheSign) {
+  const std::pair<long long, const char*> cases[] = {
+      {0, "0"}, {999, "999"}, {1000, "1,000"}, {-1000, "-1,000"}, {-28545, "-28,545"},
+      {std::numeric_limits<long long>::min(), "-9,223,372,036,854,775,808"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(GroupedDigits(value), text) << value;
 }
 
 }  // namespace
