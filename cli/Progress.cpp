@@ -5,6 +5,17 @@
 #include <string>
 
 namespace daljice {
+namespace {
+
+// Blanks rather than an escape sequence: they work on every terminal.
+void EraseDrawnLine(std::size_t& drawnWidth) {
+  if (drawnWidth == 0) return;
+  std::fprintf(stderr, "\r%s\r", std::string(drawnWidth, ' ').c_str());
+  std::fflush(stderr);
+  drawnWidth = 0;
+}
+
+}  // namespace
 
 ProgressBar::ProgressBar(std::size_t total, bool shown) : total_(total), shown_(shown) {
   std::lock_guard<std::mutex> guard(lock_);
@@ -43,12 +54,8 @@ void ProgressBar::Draw() {
   drawnWidth_ = bar.size();
 }
 
-// Blanks rather than an escape sequence: they work on every terminal.
 void ProgressBar::Erase() {
-  if (!shown_ || drawnWidth_ == 0) return;
-  std::fprintf(stderr, "\r%s\r", std::string(drawnWidth_, ' ').c_str());
-  std::fflush(stderr);
-  drawnWidth_ = 0;
+  if (shown_) EraseDrawnLine(drawnWidth_);
 }
 
 RunStatus::RunStatus(bool shown, Clock::time_point start) : shown_(shown), start_(start) {}
@@ -69,10 +76,7 @@ void RunStatus::Update(const std::string& caption, const std::string& pointCount
 }
 
 void RunStatus::Finish() {
-  if (!shown_ || drawnWidth_ == 0) return;
-  std::fprintf(stderr, "\r%s\r", std::string(drawnWidth_, ' ').c_str());
-  std::fflush(stderr);
-  drawnWidth_ = 0;
+  if (shown_) EraseDrawnLine(drawnWidth_);
 }
 
 }  // namespace daljice
