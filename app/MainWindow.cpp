@@ -403,8 +403,8 @@ std::string TForm1::FieldText(Setting setting) {
 }
 
 void TForm1::SetCaption(std::string_view text) { caption_.Set(text); }
-void TForm1::SetLabel1(std::string_view text) { label1Text_.Set(text); }
-void TForm1::SetLabel2(std::string_view text) { label2Text_.Set(text); }
+void TForm1::SetPointCounter(std::string_view text) { label1Text_.Set(text); }
+void TForm1::SetPairCounter(std::string_view text) { label2Text_.Set(text); }
 
 void TForm1::ClearLists() {
   memo1Lines_.clear();
@@ -415,8 +415,8 @@ void TForm1::ClearLists() {
 
 // Kept until the pump: each insertion lays the list out again, which for the hundreds of lines of
 // a drawing cost as much as the run.
-void TForm1::AppendMemo1(std::string_view line) { memo1Lines_ += FromView(line) + u'\n'; }
-void TForm1::AppendMemo2(std::string_view line) { memo2Lines_ += FromView(line) + u'\n'; }
+void TForm1::AppendCoefficientLine(std::string_view line) { memo1Lines_ += FromView(line) + u'\n'; }
+void TForm1::AppendSegmentLine(std::string_view line) { memo2Lines_ += FromView(line) + u'\n'; }
 
 void TForm1::PumpEvents() {
   // Handling events costs some 20 us a pump, mostly the counters' repaint, which at the fixed
@@ -526,8 +526,8 @@ void TForm1::Run() {
     DrawingRun(*this, *tables_, options, result);
     // The counters as the last pass left them count what no pass explained; the run's own are
     // the points of the picture and the pairs of all passes.
-    SetLabel1(IntText(result.points));
-    SetLabel2(IntText(result.pairs));
+    SetPointCounter(IntText(result.points));
+    SetPairCounter(IntText(result.pairs));
     if (choices.refine) {
       // The refined segments in place of the traced ends, as razpoznaj lists them.
       QString text;

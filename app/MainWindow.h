@@ -114,14 +114,15 @@ class TForm1 final : public QMainWindow, public RunWindow {
   // The text in the status bar beside the fixed panels ("" when none is shown).
   QString statusHint() const;
 
-  // RunWindow
+  // RunWindow: the point counter is Label1, the pair counter Label2, the coefficient list Memo1
+  // and the segment list Memo2.
   std::string FieldText(Setting setting) override;
   void SetCaption(std::string_view text) override;
-  void SetLabel1(std::string_view text) override;
-  void SetLabel2(std::string_view text) override;
+  void SetPointCounter(std::string_view text) override;
+  void SetPairCounter(std::string_view text) override;
   void ClearLists() override;
-  void AppendMemo1(std::string_view line) override;
-  void AppendMemo2(std::string_view line) override;
+  void AppendCoefficientLine(std::string_view line) override;
+  void AppendSegmentLine(std::string_view line) override;
   // Applies the stored display state, handles pending events, and throws RunCancelled when the
   // window was asked to close meanwhile.
   void PumpEvents() override;

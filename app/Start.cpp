@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <optional>
 #include <vector>
 
 #include "app/MainWindow.h"
+#include "drawing/DarkOption.h"
 #include "drawing/DrawingPreset.h"
 
 namespace daljice {
@@ -85,15 +87,14 @@ std::variant<StartOptions, StartExit> ReadStartOptions(const QStringList& argume
   StartOptions options;
   if (parser.isSet(dark)) {
     options.given.dark = true;
+    const QString text = parser.value(dark);
     bool whole = false;
-    const int value = parser.value(dark).toInt(&whole);
-    if (parser.value(dark) == QLatin1String("auto")) {
-      options.darkAuto = true;
-    } else if (!whole || value < 0 || value > 255) {
-      return refuse(QStringLiteral("dark"), QStringLiteral("a whole number from 0 to 255\n(or auto)"));
-    } else {
-      options.points.darkness = value;
-    }
+    const int value = text.toInt(&whole);
+    const std::optional<DarkChoice> choice =
+        ReadDarkChoice(text.toStdString(), whole ? std::optional<long long>(value) : std::nullopt);
+    if (!choice) return refuse(QStringLiteral("dark"), QStringLiteral("a whole number from 0 to 255\n(or auto)"));
+    options.darkAuto = choice->automatic;
+    if (!choice->automatic) options.points.darkness = choice->darkness;
   }
   options.points.thin = parser.isSet(thin);
   long long value = 0;

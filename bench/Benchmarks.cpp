@@ -114,7 +114,7 @@ void Timed(benchmark::State& state, MemoryWindow& window, Stage&& stage) {
   const auto start = Clock::now();
   stage();
   state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-  benchmark::DoNotOptimize(window.memo2.size());
+  benchmark::DoNotOptimize(window.segmentLines.size());
 }
 
 // Nanoseconds per pair of the run, as a plain number.

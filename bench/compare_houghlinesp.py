@@ -11,10 +11,8 @@ HoughLinesP(mask, 1, pi/180, 20, minLineLength=10, maxLineGap=4), median of 20 c
 A developer tool (it needs python3-opencv); nothing in the build or the tests runs it.
 """
 import argparse
-import json
 import pathlib
 import statistics
-import subprocess
 import sys
 import time
 
@@ -22,6 +20,8 @@ import cv2
 import numpy as np
 
 HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+from whole_run import whole_run_ms  # noqa: E402
 
 
 def hough_ms(mask, calls):
@@ -31,18 +31,6 @@ def hough_ms(mask, calls):
         cv2.HoughLinesP(mask, 1, np.pi / 180, 20, minLineLength=10, maxLineGap=4)
         times.append(time.perf_counter() - start)
     return statistics.median(times) * 1e3
-
-
-def whole_run_ms(bench, name, repetitions):
-    result = subprocess.run(
-        [bench, f"--benchmark_filter=^WholeRun/{name}/", "--benchmark_format=json",
-         f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=true"],
-        capture_output=True, text=True, check=True)
-    for entry in json.loads(result.stdout)["benchmarks"]:
-        if entry.get("aggregate_name") == "median":
-            scale = {"ms": 1.0, "us": 1e-3, "ns": 1e-6, "s": 1e3}[entry["time_unit"]]
-            return entry["real_time"] * scale, entry
-    sys.exit(f"no WholeRun/{name} in the benchmark's output")
 
 
 def main():

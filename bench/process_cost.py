@@ -22,7 +22,6 @@ with it too.
 A developer tool; nothing in the build or the tests runs it.
 """
 import argparse
-import json
 import os
 import pathlib
 import random
@@ -36,6 +35,7 @@ import time
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 from many_points import write_bmp  # noqa: E402
+from whole_run import whole_run_ms  # noqa: E402
 
 TOTAL = re.compile(r"total ([0-9.]+) ms")
 
@@ -78,17 +78,6 @@ def run_once(command):
     return wall, cpu, int(peak[-1]) if peak else float("nan"), sum(totals) if totals else None
 
 
-def whole_run_ms(bench, name, repetitions=5):
-    result = subprocess.run(
-        [bench, f"--benchmark_filter=^WholeRun/{name}/", "--benchmark_format=json",
-         f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=true"],
-        capture_output=True, text=True, check=True)
-    for row in json.loads(result.stdout)["benchmarks"]:
-        if row.get("aggregate_name") == "median":
-            return row["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6}[row["time_unit"]]
-    raise RuntimeError("no median in the benchmark's output")
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--razpoznaj", default=str(HERE.parent / "build" / "bin" / "razpoznaj"))
@@ -120,7 +109,7 @@ def main():
                 if run is not None:
                     row["run"].append(run)
                     row["wall/run"].append(wall / run if run > 0 else float("nan"))
-        whole_run = whole_run_ms(args.bench, "c_eight") if args.bench else None
+        whole_run = whole_run_ms(args.bench, "c_eight")[0] if args.bench else None
 
     def median(values):
         return statistics.median(values) if values else float("nan")

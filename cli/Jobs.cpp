@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <system_error>
 #include <thread>
 
@@ -24,18 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string StemOf(const std::string& name) { return fs::path(name).stem().string(); }
-
-// The tables of one worker; the message of why they could not be had, if they could not.
-std::optional<std::string> MakeTables(std::unique_ptr<WorkingTables>& tables) {
-  try {
-    tables = std::make_unique<WorkingTables>();
-    return std::nullopt;
-  } catch (const std::bad_alloc&) {
-    return "Out of memory";
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-}
 
 // Prints one picture's outcome; false when it failed or its output could not be written.
 bool Print(const Outcome& outcome, const Job& job, std::ostream& lists, ProgressBar& progress) {
@@ -101,7 +88,7 @@ int RunJobs(const Options& options, const std::vector<Job>& jobs) {
 
   auto work = [&] {
     std::unique_ptr<WorkingTables> tables;
-    const std::optional<std::string> noTables = MakeTables(tables);
+    const std::optional<Failure> noTables = FailureOf([&] { tables = std::make_unique<WorkingTables>(); });
     for (std::size_t i; (i = next++) < jobs.size();) {
       Outcome outcome;
       if (noTables) {

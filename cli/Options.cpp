@@ -11,6 +11,7 @@
 #include "cli/DxfOutput.h"
 #include "cli/Help.h"
 #include "cli/PictureFiles.h"
+#include "drawing/DarkOption.h"
 #include "drawing/Drawing.h"
 #include "drawing/DrawingPreset.h"
 
@@ -32,14 +33,16 @@ std::string CheckWholeNumber(const std::string& text, long long least) {
   return digits ? "must be a whole number within -2147483648..2147483647" : "must be a whole number";
 }
 
-std::string CheckDarkness(const std::string& text) {
-  if (text == "auto") return {};
-  int value = -1;
+// --dark's number as razpoznaj reads it: digits with an optional "-" and nothing else.
+std::optional<DarkChoice> DarkChoiceOf(const std::string& text) {
+  long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > 255) {
-    return "must be a whole number from 0 to 255, or auto";
-  }
-  return {};
+  const bool whole = error == std::errc() && end == text.data() + text.size();
+  return ReadDarkChoice(text, whole ? std::optional(value) : std::nullopt);
+}
+
+std::string CheckDarkness(const std::string& text) {
+  return DarkChoiceOf(text) ? "" : "must be a whole number from 0 to 255, or auto";
 }
 
 std::string CheckScale(const std::string& text) {
@@ -145,10 +148,10 @@ void AddRunOptions(CLI::App& app, Options& options, std::string& darkText, bool&
 // The options whose values the parser leaves as text, read once they are known to be valid.
 void ResolveTexts(const CLI::App& app, Options& options, const std::string& darkText, bool drawing,
                   const std::string& scaleText, const std::string& unitsText) {
-  if (darkText == "auto") {
-    options.request.darkAuto = true;
-  } else if (!darkText.empty()) {
-    options.request.points.darkness = std::stoi(darkText);
+  if (!darkText.empty()) {
+    const DarkChoice dark = *DarkChoiceOf(darkText);
+    options.request.darkAuto = dark.automatic;
+    if (!dark.automatic) options.request.points.darkness = dark.darkness;
   }
   if (drawing) {
     ApplyDrawingPreset(options.request, {.dark = app.count("--dark") > 0,

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -19,31 +18,11 @@
 namespace daljice {
 namespace {
 
-constexpr std::string_view kCannotOpen = "Cannot open file ";
-
-// As for a picture file opened by the window: a held picture may take 1 GiB, so a file that fills
-// it needs at most that much pixel data plus headers and a palette; more is never read.
-constexpr std::size_t kMaxPictureBytes = (std::size_t{1} << 30) + (std::size_t{1} << 20);
-
 std::string ReasonOf(int error) { return std::generic_category().message(error); }
-
-// Reads everything from fd up to the limit; false (with errno set) on a read error.
-bool ReadAll(int fd, std::vector<std::uint8_t>& bytes) {
-  std::uint8_t buffer[1 << 16];
-  while (bytes.size() < kMaxPictureBytes) {
-    const std::size_t want = std::min(sizeof buffer, kMaxPictureBytes - bytes.size());
-    const ssize_t got = ::read(fd, buffer, want);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  return true;
-}
 
 std::vector<std::uint8_t> ReadStandardInput() {
   std::vector<std::uint8_t> bytes;
-  if (!ReadAll(STDIN_FILENO, bytes)) {
+  if (!ReadPictureBytes(STDIN_FILENO, 0, bytes)) {
     const std::string reason = ReasonOf(errno);
     throw Error("Stream read error: " + reason, "Cannot read standard input: " + reason);
   }
@@ -53,13 +32,9 @@ std::vector<std::uint8_t> ReadStandardInput() {
 // A name without an extension may be a pipe (/dev/stdin, /dev/fd/N of a shell's process
 // substitution): it is opened without O_NONBLOCK, so the open waits for the writer as cat's would.
 std::vector<std::uint8_t> ReadAnyFile(const std::string& name) {
-  const auto cannotOpen = [&](const std::string& reason) {
-    const std::string message = std::string(kCannotOpen) + name;
-    return Error(message, message + ": " + reason);
-  };
-  if (name.find('\0') != std::string::npos) throw cannotOpen("the name holds a NUL byte");
+  if (name.find('\0') != std::string::npos) throw CannotOpenFile(name, "the name holds a NUL byte");
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw cannotOpen(ReasonOf(errno));
+  if (fd < 0) throw CannotOpenFile(name, ReasonOf(errno));
   struct stat info {};
   std::vector<std::uint8_t> bytes;
   std::string reason;
@@ -67,11 +42,11 @@ std::vector<std::uint8_t> ReadAnyFile(const std::string& name) {
     reason = ReasonOf(errno);
   } else if (S_ISDIR(info.st_mode)) {
     reason = ReasonOf(EISDIR);
-  } else if (!ReadAll(fd, bytes)) {
+  } else if (!ReadPictureBytes(fd, S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0, bytes)) {
     reason = ReasonOf(errno);
   }
   ::close(fd);
-  if (!reason.empty()) throw cannotOpen(reason);
+  if (!reason.empty()) throw CannotOpenFile(name, reason);
   return bytes;
 }
 
@@ -79,11 +54,6 @@ std::vector<std::uint8_t> ReadAnyFile(const std::string& name) {
 
 std::string DisplayNameOf(const std::string& picture) {
   return picture == kStandardStream ? "(standard input)" : EscapeControlCharacters(picture);
-}
-
-std::string FailureText(const std::exception& error) {
-  if (const auto* ours = dynamic_cast<const Error*>(&error)) return ours->Detailed();
-  return error.what();
 }
 
 Picture LoadNamedPicture(const std::string& picture) {

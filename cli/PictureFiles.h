@@ -12,7 +12,6 @@
 // The window's messages name the file but not the cause; a terminal user can act on the cause, so
 // the command line prints each failure's detailed text (daljice::Error::Detailed): the file it was
 // reading or writing and the system's reason, or the size a picture declares and the limit.
-#include <exception>
 #include <string>
 #include <string_view>
 
@@ -26,10 +25,6 @@ inline constexpr std::string_view kStandardStream = "-";
 // How a picture is named in messages: "(standard input)" for "-", otherwise the name itself with
 // its control characters escaped ("\n", "\x1b"), so it cannot split or repaint a line.
 std::string DisplayNameOf(const std::string& picture);
-
-// What the command line prints for a failure: a daljice::Error's detailed text, any other
-// exception's message.
-std::string FailureText(const std::exception& error);
 
 // Loads a picture named on the command line (see above). Throws daljice::Error with the window's
 // messages: "Cannot open file %s" (for a name without an extension too), "Unknown picture file

@@ -5,6 +5,17 @@
 #include <string>
 
 namespace daljice {
+namespace {
+
+// Blanks rather than an escape sequence: they work on every terminal.
+void EraseDrawnLine(std::size_t& drawnWidth) {
+  if (drawnWidth == 0) return;
+  std::fprintf(stderr, "\r%s\r", std::string(drawnWidth, ' ').c_str());
+  std::fflush(stderr);
+  drawnWidth = 0;
+}
+
+}  // namespace
 
 ProgressBar::ProgressBar(std::size_t total, bool shown) : total_(total), shown_(shown) {
   std::lock_guard<std::mutex> guard(lock_);
@@ -43,22 +54,18 @@ void ProgressBar::Draw() {
   drawnWidth_ = bar.size();
 }
 
-// Blanks rather than an escape sequence: they work on every terminal.
 void ProgressBar::Erase() {
-  if (!shown_ || drawnWidth_ == 0) return;
-  std::fprintf(stderr, "\r%s\r", std::string(drawnWidth_, ' ').c_str());
-  std::fflush(stderr);
-  drawnWidth_ = 0;
+  if (shown_) EraseDrawnLine(drawnWidth_);
 }
 
 RunStatus::RunStatus(bool shown, Clock::time_point start) : shown_(shown), start_(start) {}
 
-void RunStatus::Update(const std::string& caption, const std::string& label1, const std::string& label2,
+void RunStatus::Update(const std::string& caption, const std::string& pointCounter, const std::string& pairCounter,
                        Clock::time_point now) {
   using std::chrono::milliseconds;
   if (!shown_ || now - start_ < std::chrono::seconds(1)) return;
   if (drawnWidth_ > 0 && now - drawn_ < milliseconds(100)) return;
-  std::string line = caption + " " + label1 + " " + label2;
+  std::string line = caption + " " + pointCounter + " " + pairCounter;
   // Shorter text than last time leaves no remains of it.
   const std::size_t width = line.size();
   if (width < drawnWidth_) line += std::string(drawnWidth_ - width, ' ');
@@ -69,10 +76,7 @@ void RunStatus::Update(const std::string& caption, const std::string& label1, co
 }
 
 void RunStatus::Finish() {
-  if (!shown_ || drawnWidth_ == 0) return;
-  std::fprintf(stderr, "\r%s\r", std::string(drawnWidth_, ' ').c_str());
-  std::fflush(stderr);
-  drawnWidth_ = 0;
+  if (shown_) EraseDrawnLine(drawnWidth_);
 }
 
 }  // namespace daljice

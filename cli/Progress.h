@@ -48,7 +48,7 @@ class RunStatus {
   RunStatus& operator=(const RunStatus&) = delete;
 
   // Called at every event pump of the run with its caption and counters.
-  void Update(const std::string& caption, const std::string& label1, const std::string& label2,
+  void Update(const std::string& caption, const std::string& pointCounter, const std::string& pairCounter,
               Clock::time_point now = Clock::now());
   // Erases the line for good.
   void Finish();

@@ -2,8 +2,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
-#include <new>
 #include <system_error>
 
 #include "cli/Jobs.h"
@@ -18,21 +16,6 @@ namespace daljice {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs `step`; the message of what it threw, if anything. Running out of memory fails one
-// picture, not the program: the memory is free again once the step has unwound.
-std::optional<std::string> FailureOf(const std::function<void()>& step) {
-  try {
-    step();
-    return std::nullopt;
-  } catch (const Error& error) {
-    return error.Detailed();
-  } catch (const std::bad_alloc&) {
-    return "Out of memory";
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-}
 
 void CreateFolder(const std::string& folder) {
   std::error_code error;
@@ -61,7 +44,7 @@ void WriteOutputs(const Options& options, const Job& job, const PictureRun& run,
   // Results of a run that stopped half-way are not saved: they would pass for complete ones.
   if (!job.saveFolder.empty() && !run.error) {
     CreateFolder(job.saveFolder);
-    SaveResultsToFolder(job.saveFolder, run.window->memo1, run.window->memo2);
+    SaveResultsToFolder(job.saveFolder, run.window->coefficientLines, run.window->segmentLines);
   }
 }
 
@@ -74,22 +57,22 @@ bool ReadsOriginal(const Job& job) {
 
 // The lists, or the JSON object, of a run; `outputError` is an output's failure after the run.
 std::string ResultText(const Options& options, const Job& job, bool batch, const PictureRun& run,
-                       const std::vector<std::string>& warnings, const std::optional<std::string>& outputError) {
+                       const std::vector<std::string>& warnings, const std::optional<Failure>& outputError) {
   if (options.json) {
     nlohmann::json result = ResultJson(job.picture, run, options.request.preset);
     // A run's own error comes first; an output that failed after a good run is the error.
     if (run.error) {
       result["error"] = *run.error;
     } else if (outputError) {
-      result["error"] = *outputError;
+      result["error"] = outputError->message;
     }
     if (!warnings.empty()) result["warnings"] = warnings;
     return result.dump() + "\n";
   }
   std::string out;
   if (batch) out += EscapeControlCharacters(*job.picture) + ":\n";
-  for (const std::string& line : run.window->memo1) out += line + "\n";
-  for (const std::string& line : run.window->memo2) out += line + "\n";
+  for (const std::string& line : run.window->coefficientLines) out += line + "\n";
+  for (const std::string& line : run.window->segmentLines) out += line + "\n";
   return out;
 }
 
@@ -97,16 +80,16 @@ std::string ResultText(const Options& options, const Job& job, bool batch, const
 
 Outcome Recognise(const Options& options, const Job& job, bool batch, WorkingTables& tables) {
   Outcome outcome;
-  const auto fail = [&](const std::string& message) {
-    outcome.err += FailureLine(job.picture, message);
+  const auto fail = [&](const Failure& failure) {
+    outcome.err += FailureLine(job.picture, failure);
     outcome.failed = true;
   };
 
   // A failure before the run (the picture cannot be loaded, or held) gives no lists.
-  const auto failBeforeRun = [&](const std::string& message) {
-    fail(message);
+  const auto failBeforeRun = [&](const Failure& failure) {
+    fail(failure);
     if (options.json) {
-      outcome.out = ErrorJson(job.picture, message);
+      outcome.out = ErrorJson(job.picture, failure.message);
     } else if (batch) {
       outcome.out = EscapeControlCharacters(*job.picture) + ":\n";
     }
@@ -122,16 +105,16 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, WorkingTab
   std::optional<PictureRun> run;
   if (const auto error = FailureOf([&] {
         run = RunPicture(std::move(picture), options.request, tables, ReadsOriginal(job),
-                         [&](const MemoryWindow& window) { status.Update(window.caption, window.label1, window.label2); });
+                         [&](const MemoryWindow& window) { status.Update(window.caption, window.pointCounter, window.pairCounter); });
       })) {
     return failBeforeRun(*error);
   }
   status.Finish();
-  if (run->error) fail(*run->error);
+  if (run->error) fail({*run->error});
   if (options.timings) outcome.err += TimingsText(WhoOf(job.picture), run->timings);
   const std::vector<std::string> warnings = RunWarnings(*run, OptionSpelling::CommandLine);
   for (const std::string& warning : warnings) outcome.err += "razpoznaj: " + WhoOf(job.picture) + warning + "\n";
-  const std::optional<std::string> outputError = FailureOf([&] { WriteOutputs(options, job, *run, outcome); });
+  const std::optional<Failure> outputError = FailureOf([&] { WriteOutputs(options, job, *run, outcome); });
   if (outputError) fail(*outputError);
   outcome.out = ResultText(options, job, batch, *run, warnings, outputError);
   return outcome;

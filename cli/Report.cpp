@@ -1,6 +1,7 @@
 #include "cli/Report.h"
 
 #include <cstdio>
+#include <new>
 
 #include "cli/PictureFiles.h"
 #include "drawing/SegmentLines.h"
@@ -55,10 +56,23 @@ void AddDrawingJson(nlohmann::json& result, const DrawingResult& drawing, bool p
 
 std::string WhoOf(const std::optional<std::string>& picture) { return picture ? DisplayNameOf(*picture) + ": " : ""; }
 
-std::string FailureLine(const std::optional<std::string>& picture, const std::string& message) {
-  const bool named = picture && message.rfind("Cannot open file " + *picture, 0) == 0;
+std::optional<Failure> FailureOf(const std::function<void()>& step) {
+  try {
+    step();
+    return std::nullopt;
+  } catch (const Error& error) {
+    return Failure{error.Detailed(), error.Kind() == ErrorKind::CannotOpenFile};
+  } catch (const std::bad_alloc&) {
+    return Failure{"Out of memory"};
+  } catch (const std::exception& error) {
+    return Failure{error.what()};
+  }
+}
+
+std::string FailureLine(const std::optional<std::string>& picture, const Failure& failure) {
+  const bool named = picture && failure.namesFile;
   // Control characters (of a name in the message too) are written escaped.
-  return "razpoznaj: " + (named ? "" : WhoOf(picture)) + EscapeControlCharacters(message) + "\n";
+  return "razpoznaj: " + (named ? "" : WhoOf(picture)) + EscapeControlCharacters(failure.message) + "\n";
 }
 
 std::string ErrorJson(const std::optional<std::string>& picture, const std::string& message) {
@@ -77,11 +91,11 @@ nlohmann::json ResultJson(const std::optional<std::string>& picture, const Pictu
     segments.push_back({{"start", {s.startX, s.startY}}, {"end", {s.endX, s.endY}}, {"line", s.line - 1}});
   }
   nlohmann::json result = {
-      {"width", window.picture.Width()}, {"height", window.picture.Height()},
-      {"points", run.points},            {"pairs", run.pairs},
-      {"caption", window.caption},       {"label1", window.label1},
-      {"label2", window.label2},         {"memo1", window.memo1},
-      {"memo2", window.memo2},           {"lines", lines},
+      {"width", window.picture.Width()},  {"height", window.picture.Height()},
+      {"points", run.points},             {"pairs", run.pairs},
+      {"caption", window.caption},        {"label1", window.pointCounter},
+      {"label2", window.pairCounter},     {"memo1", window.coefficientLines},
+      {"memo2", window.segmentLines},     {"lines", lines},
       {"segments", segments},
   };
   if (picture) result["file"] = *picture;

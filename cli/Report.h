@@ -1,6 +1,7 @@
 #pragma once
 // What razpoznaj prints of one picture: the JSON object (--json), the timing line (--timings) and
 // the failure lines, each naming the picture as the user named it.
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -12,9 +13,20 @@ namespace daljice {
 // The "NAME: " that starts a picture's lines on stderr; none for the built-in picture.
 std::string WhoOf(const std::optional<std::string>& picture);
 
-// One line on stderr for a failure, naming the picture once: "Cannot open file NAME" names it
-// already.
-std::string FailureLine(const std::optional<std::string>& picture, const std::string& message);
+// A failure as razpoznaj reports it: a daljice::Error's detailed text, "Out of memory", or any
+// other exception's message.
+struct Failure {
+  std::string message;
+  bool namesFile = false;  // the message names the file it failed on ("Cannot open file NAME")
+};
+
+// Runs `step`; what it threw, if anything. Running out of memory fails one picture, not the
+// program: the memory is free again once the step has unwound.
+std::optional<Failure> FailureOf(const std::function<void()>& step);
+
+// One line on stderr for a failure, naming the picture once: a failure that names its file (the
+// picture that could not be opened) names it already.
+std::string FailureLine(const std::optional<std::string>& picture, const Failure& failure);
 
 // The JSON object of a picture that failed before its run, with its newline.
 std::string ErrorJson(const std::optional<std::string>& picture, const std::string& message);

@@ -22,13 +22,13 @@ class PassWindow : public RunWindow {
 
   std::string FieldText(Setting setting) override { return inner_.FieldText(setting); }
   void SetCaption(std::string_view text) override { inner_.SetCaption(text); }
-  void SetLabel1(std::string_view text) override { inner_.SetLabel1(text); }
-  void SetLabel2(std::string_view text) override { inner_.SetLabel2(text); }
+  void SetPointCounter(std::string_view text) override { inner_.SetPointCounter(text); }
+  void SetPairCounter(std::string_view text) override { inner_.SetPairCounter(text); }
   void ClearLists() override {
     if (pass_ == 1) inner_.ClearLists();
   }
-  void AppendMemo1(std::string_view line) override { inner_.AppendMemo1(line); }
-  void AppendMemo2(std::string_view line) override { inner_.AppendMemo2(line); }
+  void AppendCoefficientLine(std::string_view line) override { inner_.AppendCoefficientLine(line); }
+  void AppendSegmentLine(std::string_view line) override { inner_.AppendSegmentLine(line); }
   void PumpEvents() override { inner_.PumpEvents(); }
   PictureSurface& Surface() override { return inner_.Surface(); }
   void SegmentListed(const Segment& segment) override {

@@ -1,8 +1,10 @@
 #include "drawing/Hints.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "drawing/Drawing.h"
+#include "surface/Error.h"
 
 namespace daljice {
 namespace {
@@ -14,23 +16,16 @@ std::string DrawingSuggestion(const HintWords& words) {
   return text;
 }
 
-// Built by appending, as GroupedDigits is: GCC 12 warns (-Wrestrict, wrongly) of a literal put
-// before a temporary string.
+// The label built by appending: GCC 12 warns (-Wrestrict, wrongly) of a literal put before a
+// temporary string.
 std::string SettingName(Setting setting, const HintWords& words) {
   const SettingInfo& info = InfoOf(setting);
-  std::string name;
-  if (words.keywords) {
-    for (char c : info.option) name += c == '-' ? '_' : c;
-    return name;
-  }
-  if (!words.fieldLabels) {
-    name = "--";
-    name += info.option;
-    return name;
+  if (words.keywords || !words.fieldLabels) {
+    return OptionText(words.keywords ? OptionSpelling::Python : OptionSpelling::CommandLine, info.option);
   }
   std::string_view label = info.label;
   if (label.ends_with(':')) label.remove_suffix(1);
-  name = '"';
+  std::string name = "\"";
   name += label;
   name += '"';
   return name;
@@ -38,15 +33,19 @@ std::string SettingName(Setting setting, const HintWords& words) {
 
 }  // namespace
 
+std::string OptionText(OptionSpelling spelling, std::string_view option, std::string_view value) {
+  const bool commandLine = spelling == OptionSpelling::CommandLine;
+  std::string text = commandLine ? "--" : "";
+  for (char c : option) text += commandLine || c != '-' ? c : '_';
+  if (!value.empty()) text.append(commandLine ? " " : "=").append(value);
+  return text;
+}
+
 std::string GroupedDigits(long long value) {
   // Built by appending: GCC 12 warns (-Wrestrict, wrongly) of inserting into a string in place.
-  const std::string digits = std::to_string(value);
-  const std::size_t first = digits[0] == '-' ? 1 : 0;
-  std::string grouped = digits.substr(0, first);
-  for (std::size_t i = first; i < digits.size(); ++i) {
-    if (i > first && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
+  std::string grouped = value < 0 ? "-" : "";
+  const auto magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  grouped += GroupedDigits(magnitude);
   return grouped;
 }
 

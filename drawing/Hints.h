@@ -16,6 +16,12 @@ namespace daljice {
 // Pixels darker than this in every channel are what a hint counts as ink.
 inline constexpr int kHintDarkness = 128;
 
+enum class OptionSpelling { CommandLine, Python };
+
+// An option with an optional value as `spelling` writes it: "--angle-factor", "--dark 128";
+// "angle_factor", "dark=128".
+std::string OptionText(OptionSpelling spelling, std::string_view option, std::string_view value = {});
+
 // How a front end spells what the hints suggest.
 struct HintWords {
   std::string_view drawing;  // "--drawing"; "" when the drawing mode is on already
@@ -53,7 +59,8 @@ std::string LittleInkHint(long long points, long long passedBy, bool listed, con
 // How many of the points no segment explains (Explains, within the search width).
 long long PointsPassedBy(std::span<const Point> points, std::span<const Segment> segments, int searchWidth);
 
-// Digits in groups of three: 28545 gives "28,545".
+// Digits in groups of three, with a sign: 28545 gives "28,545", -28545 "-28,545" (the unsigned
+// GroupedDigits of surface/Error.h with the sign before it).
 std::string GroupedDigits(long long value);
 
 // The stroke engine found no segment: how much ink it saw, and at which level.

@@ -89,7 +89,7 @@ PictureRun RunPicture(Picture picture, const RunRequest& request, WorkingTables&
   }
   window.onPump = nullptr;
   // With refining on, the segment list gives the refined segments: ends on the strokes.
-  if (run.drawing && request.refine && !run.error) window.memo2 = SegmentListLines(run.drawing->refined);
+  if (run.drawing && request.refine && !run.error) window.segmentLines = SegmentListLines(run.drawing->refined);
 
   run.points = tables.points.Count();
   // Only what the little-ink hint can speak of is counted: a point against every segment is the

@@ -1,16 +1,6 @@
 #include "drawing/RunWarnings.h"
 
-#include "drawing/Hints.h"
-
 namespace daljice {
-
-std::string OptionText(OptionSpelling spelling, std::string_view option, std::string_view value) {
-  const bool commandLine = spelling == OptionSpelling::CommandLine;
-  std::string text = commandLine ? "--" : "";
-  for (char c : option) text += commandLine || c != '-' ? c : '_';
-  if (!value.empty()) text.append(commandLine ? " " : "=").append(value);
-  return text;
-}
 
 std::vector<std::string> RunWarnings(const PictureRun& run, OptionSpelling spelling) {
   std::vector<std::string> warnings;

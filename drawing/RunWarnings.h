@@ -6,15 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "drawing/Hints.h"
 #include "drawing/PictureRun.h"
 
 namespace daljice {
-
-enum class OptionSpelling { CommandLine, Python };
-
-// An option with an optional value as `spelling` writes it: "--angle-factor", "--dark 128";
-// "angle_factor", "dark=128".
-std::string OptionText(OptionSpelling spelling, std::string_view option, std::string_view value = {});
 
 // The warnings of a run that ended without an error (Hints.h), in this order: no point although
 // the picture holds dark pixels (counted on the picture as loaded); points but no line, or lines

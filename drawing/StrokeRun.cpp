@@ -27,7 +27,7 @@ void StrokeRun(RunWindow& window, const StrokeOptions& options, DrawingResult& r
   result.strokes = true;
   result.inkLevel = found.inkLevel;
   result.points = found.inkPixels;
-  window.SetLabel1(IntText(found.inkPixels));
+  window.SetPointCounter(IntText(found.inkPixels));
   for (const StrokeSegment& s : found.segments) {
     const RealSegment segment{s.x0, s.y0, s.x1, s.y1};
     const InclinationOffset line = InclinationOffsetOf(segment);
@@ -35,12 +35,12 @@ void StrokeRun(RunWindow& window, const StrokeOptions& options, DrawingResult& r
     const Segment listed = Rounded(segment, static_cast<int>(result.lines.size()));
     result.segments.push_back({listed, 1, segment});
     result.refined.push_back(segment);
-    window.AppendMemo1(CoefficientLine(line));
+    window.AppendCoefficientLine(CoefficientLine(line));
   }
   const std::vector<std::string> lines = SegmentListLines(result.refined);
   for (std::size_t k = 0; k < result.segments.size(); ++k) {
-    window.AppendMemo2(lines[2 * k]);
-    window.AppendMemo2(lines[2 * k + 1]);
+    window.AppendSegmentLine(lines[2 * k]);
+    window.AppendSegmentLine(lines[2 * k + 1]);
     window.SegmentListed(result.segments[k].raw);
   }
   // The engine's stages in the run's own: reading the ink as the scan, the rest as tracing.

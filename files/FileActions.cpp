@@ -7,6 +7,7 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -30,11 +31,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 std::string ReasonOf(int error) { return std::generic_category().message(error); }
 
-// "Cannot open file NAME" for the window, with the system's reason for the command line.
-Error CannotOpen(const std::string& name, const std::string& reason) {
-  const std::string message = "Cannot open file " + name;
-  return Error(message, message + ": " + reason);
-}
 Error CannotCreate(const std::string& path, const std::string& reason) {
   const std::string message = "Cannot create file " + path;
   return Error(message, message + ": " + reason);
@@ -44,48 +40,26 @@ Error CannotWrite(const std::string& path, const std::string& reason) {
 }
 constexpr char kNulInName[] = "the name holds a NUL byte";
 
-// A held picture may take 1 GiB; a file that fills it needs at most that much pixel data plus
-// headers and a palette. Bytes beyond this are never needed, so they are never read.
-constexpr std::size_t kMaxPictureFileBytes = (std::size_t{1} << 30) + (std::size_t{1} << 20);
-
 std::vector<std::uint8_t> ReadWholeFile(const std::string& name) {
   // The system would stop the name at a NUL and open another file than the one named.
-  if (name.find('\0') != std::string::npos) throw CannotOpen(name, kNulInName);
+  if (name.find('\0') != std::string::npos) throw CannotOpenFile(name, kNulInName);
   // Without O_NONBLOCK, opening a FIFO waits for a writer forever; anything but a regular file
   // is refused below anyway, and reads of a regular file never block.
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw CannotOpen(name, ReasonOf(errno));
+  if (fd < 0) throw CannotOpenFile(name, ReasonOf(errno));
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     const std::string reason = S_ISDIR(info.st_mode) ? ReasonOf(EISDIR) : "Not a regular file";
     ::close(fd);
-    throw CannotOpen(name, reason);
+    throw CannotOpenFile(name, reason);
   }
-  // Read straight into the bytes, as many as the file says it holds and then a chunk at a time
-  // while it still gives more (a file may grow while it is read): a picture is megabytes, and a
-  // copy through a buffer cost more than the read. One byte more than the file holds lets the
-  // read that finds its end do so without growing (and so moving) the bytes.
   std::vector<std::uint8_t> bytes;
-  std::size_t filled = 0;
-  constexpr std::size_t kChunk = 1 << 16;
-  bytes.resize(std::min<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, kMaxPictureFileBytes));
-  while (true) {
-    if (filled == bytes.size()) {
-      if (filled == kMaxPictureFileBytes) break;
-      bytes.resize(std::min(filled + kChunk, kMaxPictureFileBytes));
-    }
-    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw CannotOpen(name, ReasonOf(error));
-    }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+  if (!ReadPictureBytes(fd, static_cast<std::size_t>(info.st_size), bytes)) {
+    const int error = errno;
+    ::close(fd);
+    throw CannotOpenFile(name, ReasonOf(error));
   }
   ::close(fd);
-  bytes.resize(filled);
   return bytes;
 }
 
@@ -125,6 +99,30 @@ std::string ExtensionOf(std::string_view name) {
   const std::string_view after = name.substr(dot + 1);
   if (after.find_first_of("/\\:") != std::string_view::npos) return {};
   return std::string(after);
+}
+
+bool ReadPictureBytes(int fd, std::size_t size, std::vector<std::uint8_t>& bytes) {
+  // Read straight into the bytes, as many as the file says it holds and then a chunk at a time
+  // while it still gives more (a file may grow while it is read, and a pipe says nothing): a
+  // picture is megabytes, and a copy through a buffer cost more than the read. One byte more than
+  // the file holds lets the read that finds its end do so without growing (and so moving) the
+  // bytes.
+  std::size_t filled = 0;
+  constexpr std::size_t kChunk = 1 << 16;
+  bytes.resize(std::min(size, kMaxPictureFileBytes - 1) + 1);
+  while (true) {
+    if (filled == bytes.size()) {
+      if (filled == kMaxPictureFileBytes) break;
+      bytes.resize(std::min(filled + kChunk, kMaxPictureFileBytes));
+    }
+    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
+  return true;
 }
 
 Picture LoadPicture(const std::string& name) {

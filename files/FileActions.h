@@ -33,6 +33,8 @@
 //                                           "Cannot write file %s: <reason>", for instance "No
 //                                           space left on device")
 //   "Cannot create file %s", "Stream write error"   likewise for a picture file
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,16 @@ std::string ExtensionOf(std::string_view name);
 // Loads a picture file by name: a ".bmp" name as BMP, a ".png" name as PNG. On failure nothing is
 // returned and nothing changes.
 Picture LoadPicture(const std::string& name);
+
+// A held picture may take 1 GiB; a file that fills it needs at most that much pixel data plus
+// headers and a palette. Bytes beyond this are never needed, so they are never read.
+inline constexpr std::size_t kMaxPictureFileBytes = (std::size_t{1} << 30) + (std::size_t{1} << 20);
+
+// Reads from `fd` into `bytes` (empty before) until the end of what it gives or
+// kMaxPictureFileBytes, whichever comes first. `size` is what the file says it holds (0 when it
+// cannot say, as a pipe cannot): that much is asked for at once. False, with errno set and `fd`
+// left open, when a read fails.
+bool ReadPictureBytes(int fd, std::size_t size, std::vector<std::uint8_t>& bytes);
 
 // Writes bytes to a file atomically (see above). A new file gets 0666 less the umask, an existing
 // one keeps its mode; a symbolic link at `path` is replaced, not written through.

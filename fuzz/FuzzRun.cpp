@@ -82,7 +82,7 @@ bool IsStageCaption(const std::string& caption) {
 struct Outcome {
   bool failed = false;
   std::string message;
-  std::vector<std::string> memo1, memo2;
+  std::vector<std::string> coefficientLines, segmentLines;
   bool operator==(const Outcome&) const = default;
 };
 
@@ -114,9 +114,9 @@ Outcome Run(MemoryWindow& window) {
   if (!IsStageCaption(window.caption)) std::abort();
   if (!outcome.failed && window.caption != "Program") std::abort();
   // Every listed segment is two lines of the segment list, and nothing else is in it.
-  if (window.memo2.size() != 2 * window.segments.size()) std::abort();
-  outcome.memo1 = window.memo1;
-  outcome.memo2 = window.memo2;
+  if (window.segmentLines.size() != 2 * window.segments.size()) std::abort();
+  outcome.coefficientLines = window.coefficientLines;
+  outcome.segmentLines = window.segmentLines;
   return outcome;
 }
 

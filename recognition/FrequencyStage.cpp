@@ -17,7 +17,7 @@ void CountRecords(RunContext& run, long long from, long long m) {
     tables.CountPair(records.At(k));
     if (k % kPairsPerPump == 0) {
       run.window.PumpEvents();
-      run.ShowLabel1(k);
+      run.ShowPointCounter(k);
     }
   }
 }
@@ -46,11 +46,11 @@ void BuildFrequency(RunContext& run) {
     }
     if (TouchedSince(tables, stamp)) {
       // Another run reset the tables inside the pump: count the remaining records over them.
-      run.ShowLabel1(k);
+      run.ShowPointCounter(k);
       CountRecords(run, k + 1, m);
       return;
     }
-    run.ShowLabel1(k);
+    run.ShowPointCounter(k);
   }
 }
 

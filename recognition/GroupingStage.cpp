@@ -109,7 +109,7 @@ void GroupCandidates(RunContext& run) {
     lines.Append({Real6::Store(static_cast<Extended>(sumA) / members),
                   Real6::Store(static_cast<Extended>(sumB) / members), votes});
   }
-  for (int k = 1; k <= lines.Count(); ++k) run.window.AppendMemo1(CoefficientText(lines[k]));
+  for (int k = 1; k <= lines.Count(); ++k) run.window.AppendCoefficientLine(CoefficientText(lines[k]));
 }
 
 }  // namespace daljice

@@ -1,8 +1,8 @@
 #pragma once
 // MemoryWindow: a RunWindow with no screen. It holds a picture, the six field texts, the caption,
 // the two counters and the two lists in memory, starting as a freshly opened window does (caption
-// "Form1", Label1 "0", Label2 "Label2", an empty coefficient list and a segment list of one empty
-// line). The command line and the tests run the recognition over it.
+// "Form1", the point counter "0", the pair counter "Label2", an empty coefficient list and a
+// segment list of one empty line). The command line and the tests run the recognition over it.
 #include <array>
 #include <functional>
 #include <string>
@@ -24,14 +24,14 @@ class MemoryWindow : public RunWindow {
 
   std::string FieldText(Setting setting) override { return Field(setting); }
   void SetCaption(std::string_view text) override { caption = text; }
-  void SetLabel1(std::string_view text) override { label1 = text; }
-  void SetLabel2(std::string_view text) override { label2 = text; }
+  void SetPointCounter(std::string_view text) override { pointCounter = text; }
+  void SetPairCounter(std::string_view text) override { pairCounter = text; }
   void ClearLists() override {
-    memo1.clear();
-    memo2.clear();
+    coefficientLines.clear();
+    segmentLines.clear();
   }
-  void AppendMemo1(std::string_view line) override { memo1.emplace_back(line); }
-  void AppendMemo2(std::string_view line) override { memo2.emplace_back(line); }
+  void AppendCoefficientLine(std::string_view line) override { coefficientLines.emplace_back(line); }
+  void AppendSegmentLine(std::string_view line) override { segmentLines.emplace_back(line); }
   void PumpEvents() override {
     ++pumps;
     if (onPump) onPump();
@@ -43,10 +43,10 @@ class MemoryWindow : public RunWindow {
   PictureSurface surface{picture};
   std::array<std::string, kSettingCount> fields;
   std::string caption = "Form1";
-  std::string label1 = "0";
-  std::string label2 = "Label2";
-  std::vector<std::string> memo1;
-  std::vector<std::string> memo2{""};
+  std::string pointCounter = "0";
+  std::string pairCounter = "Label2";
+  std::vector<std::string> coefficientLines;
+  std::vector<std::string> segmentLines{""};
   std::vector<Segment> segments;
   long long pumps = 0;
   std::function<void()> onPump;  // called at every event pump, for instance to change a field

@@ -74,7 +74,7 @@ void FormNearPairs(RunContext& run) {
   PictureSurface& surface = run.window.Surface();
   for (const Point& p : points) surface.SetPixel(p.x, p.y, kPointYellow);
   tables.pairs.SetCount(static_cast<long long>(cells.size()));
-  run.ShowLabel2(tables.pairs.Count());
+  run.ShowPairCounter(tables.pairs.Count());
   run.window.PumpEvents();
 }
 

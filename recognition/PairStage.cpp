@@ -23,7 +23,7 @@ void FormPairsExactly(RunContext& run, PictureSurface& surface, int from, int n)
   auto& points = run.tables.points;
   for (int a = from; a <= n - 1; ++a) {
     surface.SetPixel(points[a].x, points[a].y, kPointYellow);
-    run.ShowLabel2(run.tables.pairs.Count());
+    run.ShowPairCounter(run.tables.pairs.Count());
     run.window.PumpEvents();
     AppendPairsOf(run, a, n);
   }
@@ -68,7 +68,7 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
     if (a - 1 == counted && !countSlice()) throw Error("Offset outside the frequency table");
     surface.SetPixel(points[a].x, points[a].y, kPointYellow);
     tables.pairs.SetCount(formed);
-    run.ShowLabel2(formed);
+    run.ShowPairCounter(formed);
     run.window.PumpEvents();
     if (TouchedSince(tables, stamp)) {
       // Another run worked on the tables inside the pump; from here on the plain loop decides,

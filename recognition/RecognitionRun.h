@@ -5,8 +5,8 @@
 //   2. caption "Pregledujem tocke":              CollectPoints   (black pixels -> point list)
 //   3. caption "Racunanje transformacije...":    BuildPairs      (every pair -> angle, offset)
 //   4. caption "Graditev pogostostne tabele...": BuildFrequency, SelectPeaks (-> candidates)
-//   5.                                           GroupCandidates (-> averaged lines, Memo1)
-//   6.                                           TraceLine for each line (-> segments, Memo2)
+//   5.                                           GroupCandidates (-> averaged lines, coefficient list)
+//   6.                                           TraceLine for each line (-> segments, segment list)
 //   7. caption "Program"
 //
 // Every stage runs even when the one before produced nothing. An error (daljice::Error) stops the

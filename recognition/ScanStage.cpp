@@ -12,7 +12,7 @@ namespace {
 // One pixel of the scan: read it, paint it red whatever it was, collect it when it was black.
 inline void ScanPixel(RunContext& run, Colour colour, int x, int y) {
   if (colour == kBlack) run.tables.points.Append({x, y});
-  run.ShowLabel1(run.tables.points.Count());
+  run.ShowPointCounter(run.tables.points.Count());
 }
 
 // Paints row[from..) red up to its first black pixel and returns that pixel's column, or width
@@ -48,8 +48,8 @@ void CollectPoints(RunContext& run) {
       if (width == 0) continue;
       surface.Damage(0, y, width - 1, y);
       // The first pixel as the general case (it shows the count even when it is no point); after
-      // it, Label1 already shows the count, so only black pixels can change it and the pixels
-      // between them are painted in runs.
+      // it, the point counter already shows the count, so only black pixels can change it and the
+      // pixels between them are painted in runs.
       const Colour first = row[0];
       row[0] = kScanRed;
       ScanPixel(run, first, 0, y);

@@ -57,41 +57,43 @@ class RunContext {
   StageOptions options;
 
   int ReadSetting(Setting setting);
-  // Set Label1 / Label2 to the decimal text of a count, calling the front end only on a change.
+  // Set the point / pair counter to the decimal text of a count, calling the front end only on a
+  // change.
   // Inline: the scan and the pair stage call them for every point.
-  void ShowLabel1(long long count) {
-    if (label1Known_ && label1_ == count) return;
-    label1Known_ = true;
-    label1_ = count;
-    window.SetLabel1(IntText(count));
+  void ShowPointCounter(long long count) {
+    if (pointCounterKnown_ && pointCounter_ == count) return;
+    pointCounterKnown_ = true;
+    pointCounter_ = count;
+    window.SetPointCounter(IntText(count));
   }
-  void ShowLabel2(long long count) {
-    if (label2Known_ && label2_ == count) return;
-    label2Known_ = true;
-    label2_ = count;
-    window.SetLabel2(IntText(count));
+  void ShowPairCounter(long long count) {
+    if (pairCounterKnown_ && pairCounter_ == count) return;
+    pairCounterKnown_ = true;
+    pairCounter_ = count;
+    window.SetPairCounter(IntText(count));
   }
 
  private:
-  bool label1Known_ = false, label2Known_ = false;
-  long long label1_ = 0, label2_ = 0;
+  bool pointCounterKnown_ = false, pairCounterKnown_ = false;
+  long long pointCounter_ = 0, pairCounter_ = 0;
 };
 
 // Scans every pixel row by row, left to right; paints each red; collects the black ones into the
-// point list, and shows the count in Label1 after each pixel. Pumps events before every 10th row.
+// point list, and shows the count in the point counter after each pixel. Pumps events before every 10th row.
 void CollectPoints(RunContext& run);
 
 // Forms every pair of collected points in the pair table. Paints each first point yellow (the last
-// point never is one), shows in Label2 the pairs formed before it, and pumps events. The exact path
-// refuses, before it starts, a list whose records PairTable could not keep (PairTable::kMaxKept).
-// With PairPath::Fast the cells of the pairs are counted for the frequency stage a slice of first
-// points (about pairsPerSlice pairs) ahead of their per-point steps (paint, label, pump), which
-// follow in the same order as the plain loop gives them; nothing of the tables that a front end
-// can observe differs at any pump.
+// point never is one), shows in the pair counter the pairs formed before it, and pumps events. The
+// exact path refuses, before it starts, a list whose records PairTable could not keep
+// (PairTable::kMaxKept). With PairPath::Fast the cells of the pairs are counted for the frequency
+// stage a slice of first points (about pairsPerSlice pairs) ahead of their per-point steps (paint,
+// counter, pump), which follow in the same order as the plain loop gives them; nothing of the
+// tables that a front end can observe differs at any pump.
 void BuildPairs(RunContext& run);
 
-// Counts the pairs by cell; pumps events and shows the count in Label1 every 1000 pairs. After a
-// fast pair stage it takes the prepared counts and only repeats the pumps and labels.
+// Counts the pairs by cell; pumps events and shows the count in the point counter every 1000
+// pairs. After a fast pair stage it takes the prepared counts and only repeats the pumps and
+// counters.
 void BuildFrequency(RunContext& run);
 
 // Selects the inclinations whose totals exceed mean * AngleFactor%, then within them the offset
@@ -99,12 +101,13 @@ void BuildFrequency(RunContext& run);
 void SelectPeaks(RunContext& run);
 
 // Merges each candidate into the first earlier seed whose tolerance box holds it (measured against
-// the seed, not the growing mean) and writes "a=<round a>, b=<round b>" lines to Memo1.
+// the seed, not the growing mean) and writes "a=<round a>, b=<round b>" lines to the coefficient
+// list.
 void GroupCandidates(RunContext& run);
 
-// Walks a line across the picture, listing each run of point marks longer than MinLength in Memo2
-// and painting the steps outside runs blue. `index` is the line's index in the line list, passed on
-// with each listed segment.
+// Walks a line across the picture, listing each run of point marks longer than MinLength in the
+// segment list and painting the steps outside runs blue. `index` is the line's index in the line
+// list, passed on with each listed segment.
 void TraceLine(RunContext& run, const Line& line, int index = 0);
 
 }  // namespace daljice

@@ -122,8 +122,8 @@ void TraceLine(RunContext& run, const Line& line, int index) {
       const long long dy = static_cast<long long>(fy) - sy;
       const Extended length = std::sqrt(static_cast<Extended>(dx * dx + dy * dy));
       if (length > minLength) {
-        run.window.AppendMemo2("Z: X=" + IntText(sx) + ",Y=" + IntText(sy));
-        run.window.AppendMemo2("K: X=" + IntText(fx) + ",Y= " + IntText(fy));
+        run.window.AppendSegmentLine("Z: X=" + IntText(sx) + ",Y=" + IntText(sy));
+        run.window.AppendSegmentLine("K: X=" + IntText(fx) + ",Y= " + IntText(fy));
         run.window.SegmentListed({sx, sy, fx, fy, index});
       }
     }

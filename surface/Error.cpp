@@ -2,6 +2,11 @@
 
 namespace daljice {
 
+Error CannotOpenFile(const std::string& name, const std::string& reason) {
+  const std::string message = "Cannot open file " + name;
+  return Error(message, message + ": " + reason, ErrorKind::CannotOpenFile);
+}
+
 std::string GroupedDigits(std::uint64_t value) {
   const std::string digits = std::to_string(value);
   std::string grouped;

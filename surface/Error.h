@@ -14,17 +14,29 @@
 
 namespace daljice {
 
+// What a front end may need to know of an error beside its texts.
+enum class ErrorKind {
+  Other,
+  CannotOpenFile,  // "Cannot open file NAME": the texts name the file already
+};
+
 class Error : public std::runtime_error {
  public:
   explicit Error(const std::string& message) : std::runtime_error(message), detailed_(message) {}
-  Error(const std::string& message, const std::string& detailed)
-      : std::runtime_error(message), detailed_(detailed) {}
+  Error(const std::string& message, const std::string& detailed, ErrorKind kind = ErrorKind::Other)
+      : std::runtime_error(message), detailed_(detailed), kind_(kind) {}
 
   const char* Detailed() const noexcept { return detailed_.what(); }
+  ErrorKind Kind() const noexcept { return kind_; }
 
  private:
   std::runtime_error detailed_;  // copies without throwing, as an exception must
+  ErrorKind kind_ = ErrorKind::Other;
 };
+
+// "Cannot open file NAME" for the window, with the system's reason for the command line
+// ("Cannot open file NAME: No such file or directory").
+Error CannotOpenFile(const std::string& name, const std::string& reason);
 
 // A held picture takes at most 1 GiB (four bytes a pixel): the limit of both readers.
 inline constexpr std::uint64_t kMaxHeldBytes = std::uint64_t{1} << 30;

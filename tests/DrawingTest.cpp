@@ -4,11 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "drawing/DarkOption.h"
 #include "drawing/Drawing.h"
+#include "drawing/Hints.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/NearPairs.h"
 #include "recognition/PairTransform.h"
@@ -167,8 +173,8 @@ TEST(DrawingRun, EachPassFindsWhatTheOnesBeforeLeft) {
     ASSERT_EQ(result.segments.size(), c.segments);
     EXPECT_EQ(result.segments.back().pass, c.strokePass);
     // The lists gather every pass; each segment names its line in the gathered list.
-    EXPECT_EQ(window.memo2.size(), 2 * c.segments);
-    EXPECT_EQ(window.memo1.size(), result.lines.size());
+    EXPECT_EQ(window.segmentLines.size(), 2 * c.segments);
+    EXPECT_EQ(window.coefficientLines.size(), result.lines.size());
     for (const DrawnSegment& s : result.segments) {
       ASSERT_GE(s.raw.line, 1);
       EXPECT_EQ(result.lines[static_cast<std::size_t>(s.raw.line - 1)].pass, s.pass);
@@ -191,8 +197,8 @@ TEST(DrawingRun, OnePassWithEveryPairListsWhatThePlainRunLists) {
   MemoryWindow drawing(WallAndStroke());
   DrawingResult result;
   DrawingRun(drawing, *tables, DrawingOptions{}, result);
-  EXPECT_EQ(drawing.memo1, plain.memo1);
-  EXPECT_EQ(drawing.memo2, plain.memo2);
+  EXPECT_EQ(drawing.coefficientLines, plain.coefficientLines);
+  EXPECT_EQ(drawing.segmentLines, plain.segmentLines);
   EXPECT_EQ(drawing.segments, plain.segments);
 }
 
@@ -206,7 +212,7 @@ TEST(TraceFromEntry, FollowsALineWhoseWalkStartsBeyondThePicture) {
     RunOptions options;
     options.traceFromEntry = fromEntry;
     RecognitionRun(window, *tables, options);
-    ASSERT_EQ(window.memo1, std::vector<std::string>{"a=45, b=250"});
+    ASSERT_EQ(window.coefficientLines, std::vector<std::string>{"a=45, b=250"});
     EXPECT_EQ(window.segments.size(), fromEntry ? 1u : 0u);
     if (fromEntry) {
       EXPECT_EQ(window.segments[0], (Segment{161, 89, 240, 10, 1}));
@@ -243,6 +249,53 @@ TEST(PointsOf, TakeFaintPixelsOnlyWhereTheyJoinAPoint) {
   EXPECT_EQ(count({180, false, 0}), 31);     // a plain limit takes it
   EXPECT_FALSE((PointRule{0, false, 0}).IsDefault() == false);
   EXPECT_FALSE((PointRule{0, false, 180}).IsDefault());
+}
+
+// --dark's rule at its edges: both ends of the range are darknesses, "auto" is auto whatever the
+// front end made of it as a number, and a text that is no number is refused.
+TEST(ReadDarkChoice, TakesAutoOrADarknessFrom0To255) {
+  const struct {
+    std::string_view text;
+    std::optional<long long> number;
+    std::optional<DarkChoice> choice;
+  } cases[] = {
+      {"0", 0, DarkChoice{.darkness = 0}},      {"255", 255, DarkChoice{.darkness = 255}},
+      {"256", 256, std::nullopt},               {"-1", -1, std::nullopt},
+      {"x", std::nullopt, std::nullopt},        {"auto", std::nullopt, DarkChoice{.automatic = true}},
+  };
+  for (const auto& [text, number, expected] : cases) {
+    const std::optional<DarkChoice> choice = ReadDarkChoice(text, number);
+    ASSERT_EQ(choice.has_value(), expected.has_value()) << text;
+    if (!choice) continue;
+    EXPECT_EQ(choice->automatic, expected->automatic) << text;
+    EXPECT_EQ(choice->darkness, expected->darkness) << text;
+  }
+}
+
+// A hint names a setting the way its front end takes it: an option, a Python keyword or the
+// field's label.
+TEST(NoResultHint, NamesTheSettingAsItsFrontEndSpellsIt) {
+  MemoryWindow window;
+  const std::pair<HintWords, std::string> cases[] = {
+      {{"", "", false, false}, "--angle-factor"},
+      {{"", "", false, true}, "angle_factor"},
+      {{"", "", true, false}, "\"Faktor kot (%)\""},
+  };
+  for (const auto& [words, name] : cases) {
+    EXPECT_EQ(NoResultHint(window, 0, 10, 0, 0, words),
+              "10 points gave no line: no inclination holds more than 300% of the mean pair count per degree; "
+              "try a lower " + name);
+  }
+  EXPECT_EQ(OptionText(OptionSpelling::CommandLine, "pair-distance", "20"), "--pair-distance 20");
+  EXPECT_EQ(OptionText(OptionSpelling::Python, "pair-distance", "20"), "pair_distance=20");
+}
+
+TEST(GroupedDigits, GroupsByThreesAfterTheSign) {
+  const std::pair<long long, const char*> cases[] = {
+      {0, "0"}, {999, "999"}, {1000, "1,000"}, {-1000, "-1,000"}, {-28545, "-28,545"},
+      {std::numeric_limits<long long>::min(), "-9,223,372,036,854,775,808"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(GroupedDigits(value), text) << value;
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ enum class Outcome {
 };
 
 struct Expected {
-  Lines memo1, memo2;
+  Lines coefficientLines, segmentLines;
 };
 
 const Expected kDefaultPictureResult = {{"a=90, b=-184"}, {"Z: X=184,Y=30", "K: X=184,Y= 257"}};
@@ -43,11 +43,11 @@ void ExpectOutcome(const RunOutcome& run, Outcome outcome, const Expected& full)
   ASSERT_FALSE(run.stopped) << run.message;
   EXPECT_EQ(run.caption, "Program");
   if (outcome == Outcome::kManyLines) {
-    EXPECT_GT(run.memo1.size(), full.memo1.size());
+    EXPECT_GT(run.coefficientLines.size(), full.coefficientLines.size());
     return;
   }
-  EXPECT_EQ(run.memo1, outcome == Outcome::kNothing ? Lines{} : full.memo1);
-  EXPECT_EQ(run.memo2, outcome == Outcome::kSegments ? full.memo2 : Lines{});
+  EXPECT_EQ(run.coefficientLines, outcome == Outcome::kNothing ? Lines{} : full.coefficientLines);
+  EXPECT_EQ(run.segmentLines, outcome == Outcome::kSegments ? full.segmentLines : Lines{});
 }
 
 struct ExtremeCase {
@@ -182,8 +182,8 @@ TEST(ExtremeSearchWidth, TracesLikeAWidthJustCoveringThePicture) {
     const RunOutcome huge = RunWith(picture, Setting::SearchWidth, "2147483647");
     const auto t2 = Clock::now();
     EXPECT_FALSE(huge.stopped) << huge.message;
-    EXPECT_EQ(huge.memo1, small.memo1);
-    EXPECT_EQ(huge.memo2, small.memo2);
+    EXPECT_EQ(huge.coefficientLines, small.coefficientLines);
+    EXPECT_EQ(huge.segmentLines, small.segmentLines);
     EXPECT_TRUE(huge.picture == small.picture);
     // Generous, so a loaded machine does not fail it; an unclipped square would never finish.
     EXPECT_LT(t2 - t1, 4 * (t1 - t0) + std::chrono::seconds(2));

@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What a run shows at one pump: caption, labels and the painted box with a hash of its pixels.
 std::string PumpState(MemoryWindow& window) {
-  std::string state = window.caption + "|" + window.label1 + "|" + window.label2;
+  std::string state = window.caption + "|" + window.pointCounter + "|" + window.pairCounter;
   const PixelRect box = window.surface.TakeDamage();
   if (!box.Empty()) {
     unsigned long long hash = 1469598103934665603ull;
@@ -242,10 +242,10 @@ void ExpectSameRuns(PairKernel kernel, const Picture& picture, const std::string
   EXPECT_EQ(fastWindow.pumps, exactWindow.pumps);
   EXPECT_EQ(fastPumps, exactPumps);
   EXPECT_EQ(fastWindow.caption, exactWindow.caption);
-  EXPECT_EQ(fastWindow.label1, exactWindow.label1);
-  EXPECT_EQ(fastWindow.label2, exactWindow.label2);
-  EXPECT_EQ(fastWindow.memo1, exactWindow.memo1);
-  EXPECT_EQ(fastWindow.memo2, exactWindow.memo2);
+  EXPECT_EQ(fastWindow.pointCounter, exactWindow.pointCounter);
+  EXPECT_EQ(fastWindow.pairCounter, exactWindow.pairCounter);
+  EXPECT_EQ(fastWindow.coefficientLines, exactWindow.coefficientLines);
+  EXPECT_EQ(fastWindow.segmentLines, exactWindow.segmentLines);
   EXPECT_EQ(fastWindow.segments, exactWindow.segments);
   EXPECT_TRUE(fastWindow.picture == exactWindow.picture);
   const WorkingTables& e = *exactTables;
@@ -450,8 +450,8 @@ class FastPathInterrupted : public testing::TestWithParam<Interruption> {};
 TEST_P(FastPathInterrupted, GoesOnAsThePlainLoopDoes) {
   const Interruption& c = GetParam();
   struct Outcome {
-    std::vector<std::string> memo1, memo2;
-    std::string label1, label2;
+    std::vector<std::string> coefficientLines, segmentLines;
+    std::string pointCounter, pairCounter;
     std::vector<std::int64_t> totals;
     long long pairs;
     std::uint64_t cells;
@@ -487,16 +487,16 @@ TEST_P(FastPathInterrupted, GoesOnAsThePlainLoopDoes) {
         cells = cells * 31 + static_cast<std::uint32_t>(tables.frequency.At(o, g));
       }
     }
-    return Outcome{window.memo1, window.memo2, window.label1, window.label2,
+    return Outcome{window.coefficientLines, window.segmentLines, window.pointCounter, window.pairCounter,
                    std::vector<std::int64_t>(std::begin(tables.angleTotals), std::end(tables.angleTotals)),
                    tables.pairs.Count(), cells};
   };
   const Outcome exact = run(PairPath::Exact);
   const Outcome fast = run(PairPath::Fast);
-  EXPECT_EQ(fast.memo1, exact.memo1);
-  EXPECT_EQ(fast.memo2, exact.memo2);
-  EXPECT_EQ(fast.label1, exact.label1);
-  EXPECT_EQ(fast.label2, exact.label2);
+  EXPECT_EQ(fast.coefficientLines, exact.coefficientLines);
+  EXPECT_EQ(fast.segmentLines, exact.segmentLines);
+  EXPECT_EQ(fast.pointCounter, exact.pointCounter);
+  EXPECT_EQ(fast.pairCounter, exact.pairCounter);
   EXPECT_EQ(fast.totals, exact.totals);
   EXPECT_EQ(fast.pairs, exact.pairs);
   EXPECT_EQ(fast.cells, exact.cells);
@@ -529,8 +529,8 @@ TEST(FastPath, StoppedInsideACountingPumpKeepsOnlyThePairsCountedSoFar) {
     run(PairPath::Exact, *exact, exactWindow);
     run(PairPath::Fast, *fast, fastWindow);
     SCOPED_TRACE("stopped at pump " + std::to_string(stopAt));
-    EXPECT_EQ(fastWindow.label1, exactWindow.label1);
-    EXPECT_EQ(fastWindow.label2, exactWindow.label2);
+    EXPECT_EQ(fastWindow.pointCounter, exactWindow.pointCounter);
+    EXPECT_EQ(fastWindow.pairCounter, exactWindow.pairCounter);
     EXPECT_TRUE(fastWindow.picture == exactWindow.picture);
     EXPECT_EQ(fast->pairs.Count(), exact->pairs.Count());
     EXPECT_EQ(fast->frequency.At(-184, 90), exact->frequency.At(-184, 90));

@@ -1,4 +1,5 @@
 // Loading a picture by name and writing the two result files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "files/FileActions.h"
 #include "TempFolder.h"
@@ -81,6 +83,37 @@ TEST_F(LoadPicture_, ReadsABitmapWhateverTheCaseOfItsExtension) {
   EXPECT_EQ(LoadPicture(Path("PICTURE.BMP")), picture);
 }
 
+
+// The size a file states only sizes the first read: a file that holds more or less than it says,
+// and a pipe that says nothing, are read to their end across several chunks.
+TEST_F(LoadPicture_, ReadsBytesToTheirEndWhateverSizeIsStated) {
+  std::string content(200'000, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 % 251);
+  WriteBytes("bytes", content);
+  for (const std::size_t stated : {std::size_t{0}, std::size_t{10}, content.size(), std::size_t{1} << 20}) {
+    const int fd = ::open(Path("bytes").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(ReadPictureBytes(fd, stated, bytes));
+    ::close(fd);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content) << "stated " << stated;
+  }
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::thread writer([&] {
+    for (std::size_t done = 0; done < content.size();) {
+      const ssize_t wrote = ::write(ends[1], content.data() + done, content.size() - done);
+      if (wrote <= 0) break;
+      done += static_cast<std::size_t>(wrote);
+    }
+    ::close(ends[1]);
+  });
+  std::vector<std::uint8_t> piped;
+  EXPECT_TRUE(ReadPictureBytes(ends[0], 0, piped));
+  writer.join();
+  ::close(ends[0]);
+  EXPECT_EQ(std::string(piped.begin(), piped.end()), content);
+}
 using ResultFiles = TempFolder;
 
 TEST_F(ResultFiles, HoldEachLineWithCrLfAndNothingElse) {

@@ -246,9 +246,9 @@ TEST_F(PngFiles, PngAndBmpOfOnePictureGiveTheSameLists) {
   EXPECT_EQ(testing_files::ReadFile(Path("crossing.BMP")).substr(0, 2), "BM");
   const auto fromPng = testing_pictures::RunPicture(LoadPicture(Path("crossing.png")));
   const auto fromBmp = testing_pictures::RunPicture(LoadPicture(Path("crossing.BMP")));
-  EXPECT_EQ(fromPng.memo1, fromBmp.memo1);
-  EXPECT_EQ(fromPng.memo2, fromBmp.memo2);
-  EXPECT_EQ(fromPng.memo1, (std::vector<std::string>{"a=0, b=100", "a=90, b=-100"}));
+  EXPECT_EQ(fromPng.coefficientLines, fromBmp.coefficientLines);
+  EXPECT_EQ(fromPng.segmentLines, fromBmp.segmentLines);
+  EXPECT_EQ(fromPng.coefficientLines, (std::vector<std::string>{"a=0, b=100", "a=90, b=-100"}));
 }
 
 }  // namespace

@@ -159,7 +159,9 @@ TEST_P(GoodPng, DecodesToTheReferencesSamplesOverWhite) {
   Picture ours;
   ASSERT_EQ(Outcome(testing_files::ReadFileBytes(path), &ours), "decoded");
   EXPECT_EQ(Mismatches(ours, DecodedByLibpng(path), "libpng"), 0);
-  if (!kQtWrong.contains(GetParam())) EXPECT_EQ(Mismatches(ours, DecodedByQt(path), "Qt"), 0);
+  if (!kQtWrong.contains(GetParam())) {
+    EXPECT_EQ(Mismatches(ours, DecodedByQt(path), "Qt"), 0);
+  }
 }
 
 std::vector<std::string> GoodFiles() {

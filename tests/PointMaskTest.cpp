@@ -174,21 +174,21 @@ TEST(PointRule, RunsTakeTheRulesPoints) {
     return picture;
   };
   const auto black = RunPicture(row(kBlack, 1));
-  ASSERT_EQ(black.memo1, (std::vector<std::string>{"a=0, b=50"}));
+  ASSERT_EQ(black.coefficientLines, (std::vector<std::string>{"a=0, b=50"}));
 
   const Colour grey = RgbColour(90, 90, 90);
   EXPECT_EQ(RunPicture(row(grey, 1)).points, 0);  // the default rule: exactly black only
   RunOptions dark;
   dark.points = {128, false};
   const auto fromGrey = RunPicture(row(grey, 1), {}, dark);
-  EXPECT_EQ(fromGrey.memo1, black.memo1);
-  EXPECT_EQ(fromGrey.memo2, black.memo2);
+  EXPECT_EQ(fromGrey.coefficientLines, black.coefficientLines);
+  EXPECT_EQ(fromGrey.segmentLines, black.segmentLines);
   EXPECT_EQ(fromGrey.points, black.points);
 
   RunOptions thin;
   thin.points = {0, true};
   const auto thinned = RunPicture(row(kBlack, 5), {}, thin);
-  EXPECT_EQ(thinned.memo1, (std::vector<std::string>{"a=0, b=50"}));
+  EXPECT_EQ(thinned.coefficientLines, (std::vector<std::string>{"a=0, b=50"}));
   EXPECT_LT(thinned.points, 120);
   EXPECT_GT(thinned.points, 100);
 }

@@ -21,8 +21,8 @@ struct GoldenRun {
   std::string name;
   std::function<Picture()> picture;
   SettingTexts settings;
-  Lines memo1;
-  Lines memo2;
+  Lines coefficientLines;
+  Lines segmentLines;
   int points;
   int pairs;
 };
@@ -34,8 +34,8 @@ TEST_P(GoldenRuns, GiveTheirListsAndCounts) {
   const GoldenRun& run = GetParam();
   const RunOutcome outcome = RunPicture(run.picture(), run.settings);
   ASSERT_FALSE(outcome.stopped) << outcome.message;
-  EXPECT_EQ(outcome.memo1, run.memo1);
-  EXPECT_EQ(outcome.memo2, run.memo2);
+  EXPECT_EQ(outcome.coefficientLines, run.coefficientLines);
+  EXPECT_EQ(outcome.segmentLines, run.segmentLines);
   EXPECT_EQ(outcome.points, run.points);
   EXPECT_EQ(outcome.pairs, run.pairs);
   EXPECT_EQ(outcome.caption, "Program");
@@ -80,8 +80,8 @@ TEST(RecognitionRun, DefaultPictureEndsWithTheCountersOfItsLastUpdates) {
   MemoryWindow window;
   WorkingTables tables;
   RecognitionRun(window, tables);
-  EXPECT_EQ(window.label1, "26000");  // the last multiple of 1000 counted
-  EXPECT_EQ(window.label2, "26105");  // the pairs formed before the last first point
+  EXPECT_EQ(window.pointCounter, "26000");  // the last multiple of 1000 counted
+  EXPECT_EQ(window.pairCounter, "26105");  // the pairs formed before the last first point
   // Every 10th row (30), once per first point (228), every 1000 pairs (26), every 100 steps (3).
   EXPECT_EQ(window.pumps, 30 + 228 + 26 + 3);
   ASSERT_EQ(tables.candidates.Count(), 1);
@@ -107,13 +107,13 @@ TEST(RecognitionRun, PaintsScanPointAndTraceMarks) {
 
 TEST(RecognitionRun, WithoutPointsKeepsThePairCounterAndEmptiesTheLists) {
   MemoryWindow window(Picture(20, 20));
-  window.memo1 = {"old"};
+  window.coefficientLines = {"old"};
   WorkingTables tables;
   RecognitionRun(window, tables);
-  EXPECT_EQ(window.label1, "0");
-  EXPECT_EQ(window.label2, "Label2");
-  EXPECT_TRUE(window.memo1.empty());
-  EXPECT_TRUE(window.memo2.empty());
+  EXPECT_EQ(window.pointCounter, "0");
+  EXPECT_EQ(window.pairCounter, "Label2");
+  EXPECT_TRUE(window.coefficientLines.empty());
+  EXPECT_TRUE(window.segmentLines.empty());
 }
 
 TEST(RecognitionRun, SecondRunOnTheMarkedPictureFindsNoPoints) {
@@ -122,10 +122,10 @@ TEST(RecognitionRun, SecondRunOnTheMarkedPictureFindsNoPoints) {
   RecognitionRun(window, tables);
   RecognitionRun(window, tables);
   EXPECT_EQ(tables.points.Count(), 0);
-  EXPECT_TRUE(window.memo1.empty());
-  EXPECT_TRUE(window.memo2.empty());
-  EXPECT_EQ(window.label1, "0");
-  EXPECT_EQ(window.label2, "26105");
+  EXPECT_TRUE(window.coefficientLines.empty());
+  EXPECT_TRUE(window.segmentLines.empty());
+  EXPECT_EQ(window.pointCounter, "0");
+  EXPECT_EQ(window.pairCounter, "26105");
   EXPECT_EQ(window.caption, "Program");
 }
 
@@ -135,8 +135,8 @@ TEST(RecognitionRun, ReadsEachSettingWhenItsStageNeedsIt) {
   // Changed during the scan, before any stage reads it: the trace uses the new value.
   window.onPump = [&] { window.Field(Setting::MinLength) = "300"; };
   RecognitionRun(window, tables);
-  EXPECT_EQ(window.memo1, (Lines{"a=90, b=-184"}));
-  EXPECT_TRUE(window.memo2.empty());
+  EXPECT_EQ(window.coefficientLines, (Lines{"a=90, b=-184"}));
+  EXPECT_TRUE(window.segmentLines.empty());
 }
 
 // Beyond what fixed tables would hold (2000 points, 1000 candidates, 100 lines) a run takes
@@ -163,7 +163,7 @@ TEST_P(BeyondFixedTables, RunsToTheEndWithEverything) {
   EXPECT_EQ(tables.pairs.Count(), static_cast<long long>(c.points) * (c.points - 1) / 2);
   EXPECT_EQ(tables.candidates.Count(), c.candidates);
   EXPECT_GE(tables.lines.Count(), c.lines);
-  EXPECT_EQ(window.memo1.size(), static_cast<std::size_t>(tables.lines.Count()));
+  EXPECT_EQ(window.coefficientLines.size(), static_cast<std::size_t>(tables.lines.Count()));
 }
 
 // Twenty points in general position: their pairs fall in well over 100 distinct cells.
@@ -197,7 +197,7 @@ TEST(BeyondFixedTables, PointsPastTheOldLimitAreCollectedInScanOrder) {
   RecognitionRun(window, tables);
   EXPECT_EQ(tables.points[2001], (Point{0, 20}));
   EXPECT_EQ(tables.points[2100], (Point{99, 20}));
-  EXPECT_EQ(window.label2, "2203949");  // the pairs before the last first point: 2100 * 2099 / 2 - 1
+  EXPECT_EQ(window.pairCounter, "2203949");  // the pairs before the last first point: 2100 * 2099 / 2 - 1
 }
 
 // Grouping on a hand-made candidate list.
@@ -207,7 +207,7 @@ class Grouping : public testing::Test {
     for (const Cell& c : cells) tables.candidates.Append(c);
     RunContext run(window, tables);
     GroupCandidates(run);
-    return window.memo1;
+    return window.coefficientLines;
   }
   MemoryWindow window{Picture(10, 10)};
   WorkingTables tables;
@@ -250,7 +250,7 @@ TEST_F(Tracing, PaintsTheStepAtWhichARunCloses) {
   window.Field(Setting::SearchWidth) = "0";
   MarkRow(30, 21, 40);
   Trace(0, 29);
-  EXPECT_EQ(window.memo2, (Lines{"Z: X=21,Y=30", "K: X=40,Y= 30"}));
+  EXPECT_EQ(window.segmentLines, (Lines{"Z: X=21,Y=30", "K: X=40,Y= 30"}));
   EXPECT_EQ(window.picture.At(39, 29), kWhite);      // inside the run: not painted
   EXPECT_EQ(window.picture.At(40, 29), kTraceBlue);  // the step that closed it
   EXPECT_EQ(window.picture.At(19, 29), kTraceBlue);
@@ -265,13 +265,13 @@ TEST_F(Tracing, WideSquareKeepsTheLowestMarkOfItsRightmostMarkedColumn) {
     window.picture.At(x, y) = kPointYellow;
   }
   Trace(0, 30);
-  EXPECT_EQ(window.memo2, (Lines{"Z: X=5,Y=45", "K: X=30,Y= 49"}));
+  EXPECT_EQ(window.segmentLines, (Lines{"Z: X=5,Y=45", "K: X=30,Y= 49"}));
 }
 
 TEST_F(Tracing, RunNoLongerThanMinLengthIsNeitherListedNorPainted) {
   MarkRow(30, 40, 50);  // 11 marks: length 10
   Trace(0, 30);
-  EXPECT_TRUE(window.memo2.empty());
+  EXPECT_TRUE(window.segmentLines.empty());
   EXPECT_EQ(window.picture.At(45, 30), kPointYellow);
   EXPECT_EQ(window.picture.At(20, 30), kTraceBlue);
 }
@@ -280,22 +280,22 @@ TEST_F(Tracing, NegativeSearchWidthFindsNothingAndPaintsEveryStep) {
   window.Field(Setting::SearchWidth) = "-1";
   MarkRow(30, 10, 80);
   Trace(0, 30);
-  EXPECT_TRUE(window.memo2.empty());
+  EXPECT_TRUE(window.segmentLines.empty());
   for (int x = 2; x < 100; ++x) ASSERT_EQ(window.picture.At(x, 30), kTraceBlue) << x;  // steps start at X = 2
 }
 
 TEST_F(Tracing, OffsetBeyondThePictureListsNothing) {
   MarkRow(30, 10, 80);
   Trace(0, 75);
-  EXPECT_TRUE(window.memo2.empty());
+  EXPECT_TRUE(window.segmentLines.empty());
 }
 
 TEST_F(Tracing, TwoLinesOverTheSameRunBothListIt) {
   MarkRow(30, 10, 80);
   Trace(0, 30);
   Trace(1, 30);
-  ASSERT_EQ(window.memo2.size(), 4u);
-  EXPECT_EQ(window.memo2[0], window.memo2[2]);
+  ASSERT_EQ(window.segmentLines.size(), 4u);
+  EXPECT_EQ(window.segmentLines[0], window.segmentLines[2]);
 }
 
 }  // namespace

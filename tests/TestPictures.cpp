@@ -83,8 +83,8 @@ RunOutcome RunPicture(Picture picture, const SettingTexts& settings, const RunOp
     outcome.message = error.what();
   }
   outcome.caption = window.caption;
-  outcome.memo1 = window.memo1;
-  outcome.memo2 = window.memo2;
+  outcome.coefficientLines = window.coefficientLines;
+  outcome.segmentLines = window.segmentLines;
   outcome.points = tables.points.Count();
   outcome.pairs = tables.pairs.Count();
   outcome.picture = std::move(window.picture);

@@ -35,7 +35,7 @@ struct RunOutcome {
   bool stopped = false;  // by a daljice::Error, whose text is `message`
   std::string message;
   std::string caption;
-  std::vector<std::string> memo1, memo2;
+  std::vector<std::string> coefficientLines, segmentLines;
   int points = 0, pairs = 0;  // the counts of the point list and the pair table
   Picture picture;            // as painted
 };
