@@ -215,6 +215,10 @@ class Joiner {
   double maxGap_ = 0;
 };
 
+// How far a stroke's ink goes on beyond its centre line's end: a round cap's radius, less a
+// quarter pixel that an anti-aliased end loses to the ink level.
+double CapBack(double width) { return 0.5 * std::max(0.0, width - 1) + 0.25; }
+
 // The darkness at (x, y), interpolated between the four pixels round it.
 double DarknessAt(const InkMap& ink, double x, double y) {
   const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
@@ -250,7 +254,7 @@ void SettleEnd(End& end, const End& other, double width, const InkMap& ink, int 
     const double value = darkness(t);
     if (value < half) {
       const double edge = inside + kStep * (inValue - half) / std::max(1e-9, inValue - value);
-      const double move = std::max(edge - 0.5 * std::max(0.0, width - 1) - 0.25, -0.5 * length);
+      const double move = std::max(edge - CapBack(width), -0.5 * length);
       end.x += move * ux;
       end.y += move * uy;
       return;
