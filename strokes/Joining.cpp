@@ -55,21 +55,23 @@ Stroke FromPiece(const Piece& p) {
   return s;
 }
 
-// Whether ink lies within half a pixel of (x, y) across the line of direction (ux, uy).
-bool InkNear(const InkMap& ink, double x, double y, double ux, double uy) {
+// Whether a pixel within half a pixel of (x, y), across the line of direction (ux, uy), is at
+// least `darkness` darker than its paper.
+bool DarkNear(const InkMap& ink, double x, double y, double ux, double uy, int darkness) {
   for (const double side : {0.0, 0.5, -0.5}) {
-    const double px = x - side * uy, py = y + side * ux;
-    if (ink.Ink(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)))) return true;
+    const int px = static_cast<int>(std::lround(x - side * uy)), py = static_cast<int>(std::lround(y + side * ux));
+    if (ink.Contains(px, py) && ink.Darkness(px, py) >= darkness) return true;
   }
   return false;
 }
 
-// Whether the stretch of `line` from `from` to `to` (along it) is ink for four fifths of its length.
-bool InkAlong(const InkMap& ink, const FittedLine& line, double from, double to) {
+// Whether the stretch of `line` from `from` to `to` (along it) is ink for four fifths of its
+// length, at `darkness`.
+bool InkAlong(const InkMap& ink, const FittedLine& line, double from, double to, int darkness) {
   int steps = 0, inked = 0;
   for (double t = from + 0.5; t < to; t += 1.0) {
     ++steps;
-    if (InkNear(ink, line.X(t), line.Y(t), line.ux, line.uy)) ++inked;
+    if (DarkNear(ink, line.X(t), line.Y(t), line.ux, line.uy, darkness)) ++inked;
   }
   return steps == 0 || inked * 5 >= steps * 4;
 }
@@ -184,7 +186,11 @@ class Joiner {
     if (gap > maxGap_) return false;
     if (gap > 2) {
       const bool after = o0 - s1 > s0 - o1;
-      if (!(after ? InkAlong(ink_, s.line, s1, o0) : InkAlong(ink_, s.line, o1, s0))) return false;
+      // Between two long pieces half the ink level will do: a scanned stroke fades in places,
+      // and a gap of paper does not darken. Short pieces (letters, their halos) need ink.
+      const bool bothLong = std::min(s.Length(), o.Length()) >= 2 * options_.minLength;
+      const int darkness = bothLong ? std::max(1, ink_.level / 2) : ink_.level;
+      if (!(after ? InkAlong(ink_, s.line, s1, o0, darkness) : InkAlong(ink_, s.line, o1, s0, darkness))) return false;
     }
     Moments both = s.centres;
     both += o.centres;

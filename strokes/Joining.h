@@ -4,8 +4,9 @@
 //
 // Two pieces join when their lines agree within 5 degrees, each end of the shorter lies within
 // the straightness (plus a quarter of the stroke's width) of the longer's line and of the line
-// fitted to both, and the gap between them along it is at most 2 px or is ink for four fifths
-// of its length, up to three stroke widths. So a stroke cut by a crossing is one segment again,
+// fitted to both, and the gap between them along it is at most 2 px or is ink for four fifths of its
+// length (between two pieces of twice the shortest length, ink at half the ink level: a scan
+// fades), up to three stroke widths. So a stroke cut by a crossing is one segment again,
 // while a dashed line's gaps of paper keep its dashes apart. Longer pieces take in shorter ones
 // first.
 //
