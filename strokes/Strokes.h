@@ -17,7 +17,8 @@
 //      (Joining.h), never over paper: a dashed line stays dashed;
 //   5. takes each free end along its line to the end of the ink, less half the stroke's width,
 //      so ends fall on the centre of a corner or a round cap;
-//   6. leaves out what is too short to be a stroke, and the short chords of curves.
+//   6. leaves out what is too short to be a stroke and the straight strokes of letters (and, when
+//      asked, the chords of curves).
 // Each step reads the picture once or reads only its ink; nothing is counted per pair of points,
 // so the time grows with the picture and its ink, not with their square. The column and the row
 // halves run on two threads.
@@ -44,8 +45,10 @@ struct StrokeOptions {
   // Letters are left out: the segments on a patch of ink that fits in a square this many
   // pixels wide when they explain little of it (Clutter.h); 0 keeps them.
   int textSize = 30;
-  // Curves are left out: a chain that bends the same way piece after piece.
-  bool dropCurves = true;
+  // Curves are left out: a chain that bends the same way piece after piece, and a piece that
+  // bows like a chord. Off by default: a drawing's curves are often polylines whose short edges
+  // are lines of the drawing, and the chords then lie on them.
+  bool dropCurves = false;
   // Threads for the column and the row half: 1 or 2.
   int threads = 2;
 };

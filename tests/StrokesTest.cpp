@@ -129,6 +129,21 @@ TEST(Strokes, LettersAreLeftOutButASmallSquareIsKept) {
   EXPECT_EQ(FindStrokes(Drawn(100, 60, both), keepLetters).segments.size(), square.size() + 1);
 }
 
+TEST(Strokes, CurvesGiveChordsUnlessAskedToBeLeftOut) {
+  // A circle drawn as a polyline of 72 edges: its chords lie on its edges.
+  std::vector<Stroke> edges;
+  constexpr double kPi = 3.14159265358979323846;
+  for (int k = 0; k < 72; ++k) {
+    const double a = 2 * kPi * k / 72, b = 2 * kPi * (k + 1) / 72;
+    edges.push_back({100 + 80 * std::cos(a), 100 + 80 * std::sin(a), 100 + 80 * std::cos(b), 100 + 80 * std::sin(b)});
+  }
+  const Picture circle = Drawn(200, 200, edges);
+  EXPECT_FALSE(FindStrokes(circle).segments.empty());
+  StrokeOptions noCurves;
+  noCurves.dropCurves = true;
+  EXPECT_TRUE(FindStrokes(circle, noCurves).segments.empty());
+}
+
 TEST(Strokes, TheInkLevelFollowsThePaperAndTheInk) {
   // Pale grey strokes on grey paper: no pixel is near black, yet they are the ink.
   const std::vector<Stroke> rules = {{10, 20, 190, 20}, {10, 50, 190, 50}};
