@@ -180,6 +180,7 @@ def main():
 
     cv2.setNumThreads(1)
     out = pathlib.Path(args.out or tempfile.mkdtemp(prefix="daljice-drawing-table-"))
+    out.mkdir(parents=True, exist_ok=True)
     pictures = []
     if not args.no_generated:
         only = set(args.only.split(",")) if args.only else None
