@@ -34,11 +34,14 @@ struct LineGeometry {
 LineGeometry GeometryOf(double inclinationDegrees, double offset);
 
 // The averaged line (a, b) a segment lies on, a in [0, 180): GeometryOf's inverse. A segment of
-// zero length is taken as horizontal.
+// zero length is taken as horizontal. With `wholeDegrees` a is rounded to whole degrees first
+// (180 being 0) and b is the offset of the line of that inclination through the segment's
+// middle, as the coefficient list shows a line: a nearly vertical segment is then "a=90" with
+// the column it stands on, not a row millions of pixels away.
 struct InclinationOffset {
   double a, b;
 };
-InclinationOffset InclinationOffsetOf(const RealSegment& segment);
+InclinationOffset InclinationOffsetOf(const RealSegment& segment, bool wholeDegrees = false);
 
 // The line of a segment: through its first end towards its second. A segment of zero length has
 // no direction; it is given the horizontal one, (1, 0).

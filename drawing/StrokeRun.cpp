@@ -35,7 +35,7 @@ void StrokeRun(RunWindow& window, const StrokeOptions& options, DrawingResult& r
     const Segment listed = Rounded(segment, static_cast<int>(result.lines.size()));
     result.segments.push_back({listed, 1, segment});
     result.refined.push_back(segment);
-    window.AppendCoefficientLine(CoefficientLine(line));
+    window.AppendCoefficientLine(CoefficientLine(InclinationOffsetOf(segment, true)));
   }
   const std::vector<std::string> lines = SegmentListLines(result.refined);
   for (std::size_t k = 0; k < result.segments.size(); ++k) {

@@ -53,6 +53,35 @@ TEST(LineGeometry, AveragedLinesPassWhereTheirOffsetSays) {
   }
 }
 
+TEST(LineGeometry, ASegmentsLineNamesTheNearerEdge) {
+  struct Row {
+    RealSegment segment;
+    bool wholeDegrees;
+    double a, b;  // as the coefficient list gives them
+  };
+  const Row rows[] = {
+      {{184, 30, 184, 257}, false, 90, -184},
+      {{30, 30, 200, 30}, false, 0, 30},
+      {{200, 30, 30, 30}, true, 0, 30},           // drawn leftwards: still 0, not 180
+      {{10, 10, 110, 110}, false, 135, 0},         // through the corner
+      // A hair off the vertical: the column it stands on, not a row ten million pixels down.
+      {{500, 10, 500.0001, 900}, false, 90, -500},
+      {{500, 10, 500.3, 900}, true, 90, -500.15},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.segment.x0 << "," << r.segment.y0 << " - " << r.segment.x1 << "," << r.segment.y1);
+    const InclinationOffset line = InclinationOffsetOf(r.segment, r.wholeDegrees);
+    EXPECT_NEAR(line.a, r.a, 1e-3);
+    EXPECT_NEAR(line.b, r.b, 1e-2);
+    if (!r.wholeDegrees) {
+      // GeometryOf's inverse: both ends lie on the line it gives.
+      const LineGeometry back = GeometryOf(line.a, line.b);
+      EXPECT_NEAR(back.Across(r.segment.x0, r.segment.y0), 0, 1e-6);
+      EXPECT_NEAR(back.Across(r.segment.x1, r.segment.y1), 0, 1e-6);
+    }
+  }
+}
+
 TEST(EndsOnLine, TakeTheOutermostSupportingPoints) {
   // The built-in picture: the trace lists 30..257, one short of the last point, which is never
   // marked; the ends on the line reach it.
