@@ -5,10 +5,7 @@
 #include <cstdint>
 #include <memory_resource>
 
-#include "strokes/Arena.h"
-
 namespace daljice {
-namespace {
 
 template <typename T>
 using Pmr = std::pmr::vector<T>;
@@ -118,6 +115,9 @@ class Patches {
   Pmr<double> mass_;
 };
 
+
+namespace {
+
 // The patch under a segment's middle: the ink pixel nearest to it within a pixel.
 int PatchUnder(const Patches& patches, const StrokeSegment& s) {
   const int cx = static_cast<int>(std::lround(0.5 * (s.x0 + s.x1)));
@@ -132,12 +132,18 @@ int PatchUnder(const Patches& patches, const StrokeSegment& s) {
 
 }  // namespace
 
-void DropLetters(std::vector<StrokeSegment>& segments, const InkMap& ink, const StrokeOptions& options) {
+LetterPatches::LetterPatches(const InkMap& ink, const StrokeOptions& options)
+    : memory_(std::make_unique<Arena>((std::size_t{1} << 20) + 48 * static_cast<std::size_t>(ink.inkPixels) +
+                                      8 * static_cast<std::size_t>(ink.height))),
+      patches_(options.textSize > 0 ? std::make_unique<Patches>(ink, memory_->Resource()) : nullptr) {}
+
+LetterPatches::~LetterPatches() = default;
+
+void DropLetters(std::vector<StrokeSegment>& segments, const LetterPatches& letters, const StrokeOptions& options) {
   const int size = options.textSize;
-  if (size <= 0 || segments.empty()) return;
-  Arena memory((std::size_t{1} << 20) + 48 * static_cast<std::size_t>(ink.inkPixels) +
-               8 * static_cast<std::size_t>(ink.height));
-  const Patches patches(ink, memory.Resource());
+  if (size <= 0 || segments.empty() || !letters.patches_) return;
+  Arena memory(std::size_t{1} << 20);
+  const Patches& patches = *letters.patches_;
   // Only a segment no longer than a small patch's diagonal can lie on one.
   const double longest = size * 1.5;
   std::pmr::vector<int> patchOf(segments.size(), -1, memory.Resource());

@@ -7,13 +7,31 @@
 // it lies on fits in a square of StrokeOptions::textSize and the segments on that patch cover
 // less than four fifths of its ink (each segment covering its length times its width, the ink
 // counted in pixels of full darkness, so an anti-aliased stroke's half-dark pixels count half).
+#include <memory>
 #include <vector>
+
+#include "strokes/Arena.h"
 
 #include "strokes/Ink.h"
 #include "strokes/Strokes.h"
 
 namespace daljice {
 
-void DropLetters(std::vector<StrokeSegment>& segments, const InkMap& ink, const StrokeOptions& options);
+// The patches of ink of a picture, found once (from its ink alone, so beside the joining).
+class Patches;
+class LetterPatches {
+ public:
+  LetterPatches(const InkMap& ink, const StrokeOptions& options);
+  ~LetterPatches();
+  LetterPatches(const LetterPatches&) = delete;
+  LetterPatches& operator=(const LetterPatches&) = delete;
+
+ private:
+  friend void DropLetters(std::vector<StrokeSegment>&, const LetterPatches&, const StrokeOptions&);
+  std::unique_ptr<Arena> memory_;
+  std::unique_ptr<Patches> patches_;
+};
+
+void DropLetters(std::vector<StrokeSegment>& segments, const LetterPatches& letters, const StrokeOptions& options);
 
 }  // namespace daljice

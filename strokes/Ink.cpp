@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <thread>
 
 namespace daljice {
 namespace {
 
 constexpr int kBlock = 32;
+// Below this many pixels a second thread costs more than it saves.
+constexpr long long kTwoThreadsFrom = 250'000;
 
 // Luma as a grey print would show a coloured stroke.
 std::uint8_t Grey(Colour c) {
@@ -31,15 +34,12 @@ struct PaperBlocks {
   std::vector<int> spread;  // upper minus lower quartile, per block
 };
 
-PaperBlocks MeasurePaper(const Picture& picture, std::pmr::vector<std::uint8_t>& grey) {
-  PaperBlocks blocks;
+// The grey of block rows [firstRow, lastRow) into `grey`, and their blocks' paper and spread.
+void MeasurePaper(const Picture& picture, int firstRow, int lastRow, std::pmr::vector<std::uint8_t>& grey,
+                  PaperBlocks& blocks) {
   const int width = picture.Width(), height = picture.Height();
-  blocks.columns = (width + kBlock - 1) / kBlock;
-  blocks.rows = (height + kBlock - 1) / kBlock;
-  blocks.paper.resize(static_cast<std::size_t>(blocks.columns) * blocks.rows);
-  blocks.spread.resize(blocks.paper.size());
   std::vector<std::uint32_t> histograms(static_cast<std::size_t>(blocks.columns) * 256);
-  for (int by = 0; by < blocks.rows; ++by) {
+  for (int by = firstRow; by < lastRow; ++by) {
     std::fill(histograms.begin(), histograms.end(), 0);
     const int y0 = by * kBlock, y1 = std::min(height, y0 + kBlock);
     for (int y = y0; y < y1; ++y) {
@@ -59,7 +59,33 @@ PaperBlocks MeasurePaper(const Picture& picture, std::pmr::vector<std::uint8_t>&
       blocks.spread[static_cast<std::size_t>(by) * blocks.columns + bx] = upper - lower;
     }
   }
-  return blocks;
+}
+
+// Rows [firstRow, lastRow) of the grey turned into darkness below their paper, counted by darkness.
+void MeasureDarkness(InkMap& map, const std::vector<int>& paper, int columns, int firstRow, int lastRow,
+                     std::array<std::uint32_t, 256>& histogram) {
+  for (int y = firstRow; y < lastRow; ++y) {
+    std::uint8_t* row = map.darkness.data() + map.Index(0, y);
+    const int* blockPaper = &paper[static_cast<std::size_t>(y / kBlock) * columns];
+    for (int x = 0; x < map.width; ++x) {
+      const int d = blockPaper[x / kBlock] - row[x];
+      row[x] = static_cast<std::uint8_t>(d > 0 ? d : 0);
+      ++histogram[row[x]];
+    }
+  }
+}
+
+// Runs part(0) and part(1) side by side when the picture is large enough to gain from it.
+template <typename Part>
+void InTwo(bool twoThreads, Part part) {
+  if (!twoThreads) {
+    part(0);
+    part(1);
+    return;
+  }
+  std::thread other([&] { part(1); });
+  part(0);
+  other.join();
 }
 
 // Each block's paper: the brightest of it and its neighbours.
@@ -83,7 +109,7 @@ std::vector<int> NeighbourhoodPaper(const PaperBlocks& blocks) {
 
 }  // namespace
 
-InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resource* memory) {
+InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resource* memory, int threads) {
   InkMap map{.darkness = std::pmr::vector<std::uint8_t>(memory)};
   map.width = picture.Width();
   map.height = picture.Height();
@@ -92,19 +118,27 @@ InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resou
     map.level = fixedLevel > 0 ? fixedLevel : 85;
     return map;
   }
-  const PaperBlocks blocks = MeasurePaper(picture, map.darkness);
+  PaperBlocks blocks;
+  blocks.columns = (map.width + kBlock - 1) / kBlock;
+  blocks.rows = (map.height + kBlock - 1) / kBlock;
+  blocks.paper.resize(static_cast<std::size_t>(blocks.columns) * blocks.rows);
+  blocks.spread.resize(blocks.paper.size());
+  // The two halves of the picture, by block rows: each writes its own rows and blocks only.
+  const bool two = threads > 1 && static_cast<long long>(map.width) * map.height >= kTwoThreadsFrom;
+  const int middle = blocks.rows / 2;
+  InTwo(two, [&](int half) {
+    MeasurePaper(picture, half == 0 ? 0 : middle, half == 0 ? middle : blocks.rows, map.darkness, blocks);
+  });
   const std::vector<int> paper = NeighbourhoodPaper(blocks);
 
+  std::array<std::array<std::uint32_t, 256>, 2> halves{};
+  const int middleRow = std::min(map.height, middle * kBlock);
+  InTwo(two, [&](int half) {
+    MeasureDarkness(map, paper, blocks.columns, half == 0 ? 0 : middleRow, half == 0 ? middleRow : map.height,
+                    halves[static_cast<std::size_t>(half)]);
+  });
   std::array<std::uint32_t, 256> histogram{};
-  for (int y = 0; y < map.height; ++y) {
-    std::uint8_t* row = map.darkness.data() + map.Index(0, y);
-    const int* blockPaper = &paper[static_cast<std::size_t>(y / kBlock) * blocks.columns];
-    for (int x = 0; x < map.width; ++x) {
-      const int d = blockPaper[x / kBlock] - row[x];
-      row[x] = static_cast<std::uint8_t>(d > 0 ? d : 0);
-      ++histogram[row[x]];
-    }
-  }
+  for (int v = 0; v < 256; ++v) histogram[static_cast<std::size_t>(v)] = halves[0][static_cast<std::size_t>(v)] + halves[1][static_cast<std::size_t>(v)];
 
   std::vector<int> spreads = blocks.spread;
   std::nth_element(spreads.begin(), spreads.begin() + spreads.size() / 2, spreads.end());

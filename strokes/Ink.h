@@ -35,7 +35,8 @@ struct InkMap {
 };
 
 // The ink map of `picture`; `fixedLevel` (1..255) replaces the measured ink level, 0 keeps it.
-// The map's memory comes from `memory`.
-InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resource* memory);
+// The map's memory comes from `memory`; with `threads` 2 the two halves of a large picture are
+// measured side by side.
+InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resource* memory, int threads);
 
 }  // namespace daljice

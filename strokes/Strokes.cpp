@@ -1,6 +1,7 @@
 #include "strokes/Strokes.h"
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "strokes/Arena.h"
@@ -29,7 +30,7 @@ StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options) {
   StrokeResult result;
   const auto start = std::chrono::steady_clock::now();
   Arena inkMemory(static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height()) + 4096);
-  const InkMap ink = MeasureInk(picture, options.inkLevel, inkMemory.Resource());
+  const InkMap ink = MeasureInk(picture, options.inkLevel, inkMemory.Resource(), options.threads);
   result.inkLevel = ink.level;
   result.inkPixels = ink.inkPixels;
   result.timings.ink = MillisecondsSince(start);
@@ -49,8 +50,17 @@ StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options) {
   result.timings.runs = MillisecondsSince(runsStart);
 
   const auto joinStart = std::chrono::steady_clock::now();
-  result.segments = JoinPieces(columns, rows, ink, options);
-  DropLetters(result.segments, ink, options);
+  // The letters' patches need the ink alone: found beside the joining.
+  std::unique_ptr<LetterPatches> letters;
+  if (options.threads > 1) {
+    std::thread other([&] { letters = std::make_unique<LetterPatches>(ink, options); });
+    result.segments = JoinPieces(columns, rows, ink, options);
+    other.join();
+  } else {
+    result.segments = JoinPieces(columns, rows, ink, options);
+    letters = std::make_unique<LetterPatches>(ink, options);
+  }
+  DropLetters(result.segments, *letters, options);
   result.timings.joining = MillisecondsSince(joinStart);
   result.timings.total = MillisecondsSince(start);
   return result;
