@@ -261,6 +261,9 @@ Piece MakePiece(const Pmr<ChainPoint>& points, int first, int last, Lanes lanes,
 
 }  // namespace
 
+// A piece of fewer runs is left out.
+constexpr double kFewestRuns = 3;
+
 // A piece that bows more than this (px) is a chord of a curve.
 constexpr double kCurveSagitta = 0.7;
 
@@ -312,7 +315,8 @@ std::pmr::vector<Piece> FindPieces(const InkMap& ink, Lanes lanes, const StrokeO
       const double dx = std::abs(piece.x1 - piece.x0), dy = std::abs(piece.y1 - piece.y0);
       const double length = std::hypot(dx, dy);
       const double along = lanes == Lanes::Columns ? dx : dy;
-      if (length <= 0 || along < minSlant * length) continue;
+      // Two runs make no stroke: they are where strokes meet, or grain.
+      if (piece.centres.n < kFewestRuns || length <= 0 || along < minSlant * length) continue;
       found.push_back(piece);
     }
   }
