@@ -142,13 +142,14 @@ LetterPatches::~LetterPatches() = default;
 void DropLetters(std::vector<StrokeSegment>& segments, const LetterPatches& letters, const StrokeOptions& options) {
   const int size = options.textSize;
   if (size <= 0 || segments.empty() || !letters.patches_) return;
-  Arena memory(std::size_t{1} << 20);
+  // The patches' own block: the letters are judged after they were found, on one thread.
+  std::pmr::memory_resource* memory = letters.memory_->Resource();
   const Patches& patches = *letters.patches_;
   // Only a segment no longer than a small patch's diagonal can lie on one.
   const double longest = size * 1.5;
-  std::pmr::vector<int> patchOf(segments.size(), -1, memory.Resource());
-  std::pmr::vector<double> covered(memory.Resource());
-  std::pmr::vector<int> small(memory.Resource());  // the small patches met, in order
+  std::pmr::vector<int> patchOf(segments.size(), -1, memory);
+  std::pmr::vector<double> covered(memory);
+  std::pmr::vector<int> small(memory);  // the small patches met, in order
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const StrokeSegment& s = segments[i];
     const double length = std::hypot(s.x1 - s.x0, s.y1 - s.y0);
@@ -158,14 +159,14 @@ void DropLetters(std::vector<StrokeSegment>& segments, const LetterPatches& lett
     patchOf[i] = patch;
   }
   // Each small patch's covered ink, summed over its segments.
-  std::pmr::vector<std::pair<int, double>> cover(memory.Resource());
+  std::pmr::vector<std::pair<int, double>> cover(memory);
   for (std::size_t i = 0; i < segments.size(); ++i) {
     if (patchOf[i] < 0) continue;
     const StrokeSegment& s = segments[i];
     cover.push_back({patchOf[i], std::hypot(s.x1 - s.x0, s.y1 - s.y0) * std::max(1.0, s.width)});
   }
   std::sort(cover.begin(), cover.end());
-  std::pmr::vector<std::pair<int, double>> total(memory.Resource());
+  std::pmr::vector<std::pair<int, double>> total(memory);
   for (const auto& [patch, amount] : cover) {
     if (total.empty() || total.back().first != patch) total.push_back({patch, 0});
     total.back().second += amount;

@@ -5,7 +5,6 @@
 #include <memory_resource>
 #include <numeric>
 
-#include "strokes/Arena.h"
 
 namespace daljice {
 namespace {
@@ -273,17 +272,13 @@ void SettleEnd(End& end, const End& other, double width, const InkMap& ink, int 
 }  // namespace
 
 std::vector<StrokeSegment> JoinPieces(std::span<const Piece> columns, std::span<const Piece> rows, const InkMap& ink,
-                                      const StrokeOptions& options) {
+                                      const StrokeOptions& options, std::pmr::memory_resource* memory) {
   const std::size_t count = columns.size() + rows.size();
-  // The strokes, the cells, their lists and the search's marks: a few hundred bytes per piece
-  // and a few words per cell.
-  Arena arena((std::size_t{1} << 20) + 256 * count +
-              40 * (static_cast<std::size_t>(ink.width / kCell + 1) * static_cast<std::size_t>(ink.height / kCell + 1)));
-  std::pmr::vector<Stroke> strokes(arena.Resource());
+  std::pmr::vector<Stroke> strokes(memory);
   strokes.reserve(count);
   for (const Piece& p : columns) strokes.push_back(FromPiece(p));
   for (const Piece& p : rows) strokes.push_back(FromPiece(p));
-  Joiner(strokes, ink, options, arena.Resource()).Join();
+  Joiner(strokes, ink, options, memory).Join();
 
   std::vector<StrokeSegment> segments;
   for (Stroke& s : strokes) {

@@ -14,6 +14,7 @@
 // while the ink goes on, at most two stroke widths, then drawn back by half the stroke's width
 // less half a pixel: a stroke's round cap, or the far side of the stroke it meets at a corner,
 // ends that far beyond its centre line's end.
+#include <memory_resource>
 #include <span>
 #include <vector>
 
@@ -24,7 +25,8 @@
 namespace daljice {
 
 // The pieces of both halves, joined.
+// The working memory comes from `memory`.
 std::vector<StrokeSegment> JoinPieces(std::span<const Piece> columns, std::span<const Piece> rows, const InkMap& ink,
-                                      const StrokeOptions& options);
+                                      const StrokeOptions& options, std::pmr::memory_resource* memory);
 
 }  // namespace daljice

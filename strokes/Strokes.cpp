@@ -29,7 +29,10 @@ std::size_t HalfReserve(const InkMap& ink, Lanes lanes) {
 StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options) {
   StrokeResult result;
   const auto start = std::chrono::steady_clock::now();
-  Arena inkMemory(static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height()) + 4096);
+  // The ink map and, later, the joining: one byte a pixel, then a few hundred bytes a piece (at
+  // most a few per pixel of ink) and a few words per 16 x 16 cell. Only what is written is taken.
+  const std::size_t pixels = static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height());
+  Arena inkMemory((std::size_t{4} << 20) + 8 * pixels);
   const InkMap ink = MeasureInk(picture, options.inkLevel, inkMemory.Resource(), options.threads);
   result.inkLevel = ink.level;
   result.inkPixels = ink.inkPixels;
@@ -54,10 +57,10 @@ StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options) {
   std::unique_ptr<LetterPatches> letters;
   if (options.threads > 1) {
     std::thread other([&] { letters = std::make_unique<LetterPatches>(ink, options); });
-    result.segments = JoinPieces(columns, rows, ink, options);
+    result.segments = JoinPieces(columns, rows, ink, options, inkMemory.Resource());
     other.join();
   } else {
-    result.segments = JoinPieces(columns, rows, ink, options);
+    result.segments = JoinPieces(columns, rows, ink, options, inkMemory.Resource());
     letters = std::make_unique<LetterPatches>(ink, options);
   }
   DropLetters(result.segments, *letters, options);
