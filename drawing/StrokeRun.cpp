@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -19,9 +20,12 @@ Segment Rounded(const RealSegment& s, int line) {
 
 }  // namespace
 
-void StrokeRun(RunWindow& window, const StrokeOptions& options, DrawingResult& result) {
+void StrokeRun(RunWindow& window, const StrokeOptions& given, DrawingResult& result) {
   result = {};
   window.ClearLists();
+  // The shortest segment is the one setting both engines share: "Toleranca dolzine".
+  StrokeOptions options = given;
+  options.minLength = std::max(1, ReadIntSetting(window.FieldText(Setting::MinLength)));
   const StrokeResult found = FindStrokes(window.Surface().picture(), options);
   result.passes = 1;
   result.strokes = true;

@@ -603,6 +603,8 @@ TEST_F(Razpoznaj, DrawingOptionsGatherThePassesAndRefineTheEnds) {
   }
   EXPECT_EQ(asDrawing["listed_segments"].size(), 3u);
   EXPECT_EQ(asDrawing["passes"], 1);
+  // The shortest segment is the setting both engines read: the 57 px diagonal goes at 100.
+  EXPECT_EQ(json::parse(Run("--json --drawing --min-length 100 " + file).out)["segments"].size(), 2u);
   EXPECT_EQ(Run("--drawing " + file).out.substr(0, 9), "a=0, b=30");
   // A drawing's overlay shows its segments in green and none of its lines in grey.
   const std::string overlay = (folder / "overlay.bmp").string();
