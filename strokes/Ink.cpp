@@ -160,6 +160,13 @@ InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resou
   }
   map.level = fixedLevel > 0 ? fixedLevel : std::max(floor, (map.inkDarkness + 1) / 3);
   for (int v = map.level; v < 256; ++v) map.inkPixels += histogram[v];
+  // Soft edges: many pixels between a sixth and five sixths of the ink's darkness.
+  long long between = 0, visible = 0;
+  for (int v = std::max(1, map.inkDarkness / 6); v < 256; ++v) {
+    visible += histogram[v];
+    if (v <= map.inkDarkness * 5 / 6) between += histogram[v];
+  }
+  map.softEdges = visible > 0 && between * 5 > visible;
   return map;
 }
 

@@ -25,6 +25,8 @@ struct InkMap {
   int level = 0;         // darkness from which a pixel is ink, at least 1
   int inkDarkness = 0;   // the darkness of the ink's core
   long long inkPixels = 0;
+  // Whether strokes fade into the paper (anti-aliased, scanned) rather than end at a pixel's edge.
+  bool softEdges = false;
 
   std::size_t Index(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);

@@ -220,9 +220,10 @@ class Joiner {
   double maxGap_ = 0;
 };
 
-// How far a stroke's ink goes on beyond its centre line's end: a round cap's radius, less a
-// quarter pixel that an anti-aliased end loses to the ink level.
-double CapBack(double width) { return 0.5 * std::max(0.0, width - 1) + 0.25; }
+// How far a stroke's ink goes on beyond its centre line's end, measured at half its darkness:
+// where pixels are ink or paper, a round cap's radius and half a pixel; where strokes fade into
+// the paper, little more than the fading itself, which the ink level partly cuts off.
+double CapBack(double width, bool soft) { return soft ? 0.5 * std::max(0.0, width - 1.5) : 0.5 * width; }
 
 // The darkness at (x, y), interpolated between the four pixels round it.
 double DarknessAt(const InkMap& ink, double x, double y) {
@@ -259,7 +260,7 @@ void SettleEnd(End& end, const End& other, double width, const InkMap& ink, int 
     const double value = darkness(t);
     if (value < half) {
       const double edge = inside + kStep * (inValue - half) / std::max(1e-9, inValue - value);
-      const double move = std::max(edge - CapBack(width), -0.5 * length);
+      const double move = std::max(edge - CapBack(width, ink.softEdges), -0.5 * length);
       end.x += move * ux;
       end.y += move * uy;
       return;

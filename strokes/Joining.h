@@ -11,9 +11,10 @@
 // first.
 //
 // A free end (where a chain ended, not where it was cut at a bend) is taken along its line
-// while the ink goes on, at most two stroke widths, then drawn back by half the stroke's width
-// less half a pixel: a stroke's round cap, or the far side of the stroke it meets at a corner,
-// ends that far beyond its centre line's end.
+// to where the stroke's darkness along its line falls to half, at most two stroke widths, then
+// drawn back by half the stroke's width (on a picture of soft edges, anti-aliased or scanned,
+// by less: the ink level has already cut off part of the fading end): a stroke's round cap, or
+// the far side of the stroke it meets at a corner, ends that far beyond its centre line's end.
 #include <memory_resource>
 #include <span>
 #include <vector>
