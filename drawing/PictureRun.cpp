@@ -11,8 +11,7 @@
 namespace daljice {
 
 void ApplyDrawingPreset(RunRequest& request, const GivenOptions& given) {
-  const DrawingChoices choices = WithDrawingPreset(
-      {request.points, request.darkAuto, request.passes, request.pairDistance, request.refine, request.strokes}, given);
+  const DrawingChoices choices = WithDrawingPreset(request.Choices(), given);
   request.points = choices.points;
   request.darkAuto = choices.darkAuto;
   request.passes = choices.passes;
@@ -79,8 +78,7 @@ PictureRun RunPicture(Picture picture, const RunRequest& request, WorkingTables&
     drawing.run = options;
     drawing.passes = request.passes;
     drawing.strokes = request.strokes;
-    drawing.stroke = StrokeOptionsFor({request.points, request.darkAuto, request.passes, request.pairDistance,
-                                       request.refine, request.strokes});
+    drawing.stroke = StrokeOptionsFor(request.Choices());
     run.drawing.emplace();
     step([&] { DrawingRun(window, tables, drawing, *run.drawing); });
     run.timings = run.drawing->timings;

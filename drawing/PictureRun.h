@@ -34,6 +34,9 @@ struct RunRequest {
   bool preset = false;      // the drawing preset: "segments" are the refined ones
   bool exact = false;       // the plain extended-precision pair path
 
+  // The drawing options as DrawingChoices holds them.
+  DrawingChoices Choices() const { return {points, darkAuto, passes, pairDistance, refine, strokes}; }
+
   // Any drawing option runs the passes of DrawingRun instead of the plain run.
   bool DrawingMode() const { return preset || strokes || refine || passes > 1 || pairDistance > 0; }
 };

@@ -24,6 +24,11 @@ std::vector<std::string> SegmentListLines(std::span<const RealSegment> segments)
   return lines;
 }
 
+Segment ListedSegment(const RealSegment& s, int line) {
+  const auto pixel = [](double v) { return static_cast<int>(Pixel(v)); };
+  return {pixel(s.x0), pixel(s.y0), pixel(s.x1), pixel(s.y1), line};
+}
+
 double Hundredths(double value) { return std::round(value * 100) / 100; }
 
 }  // namespace daljice

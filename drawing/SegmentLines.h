@@ -14,6 +14,9 @@ namespace daljice {
 // each end rounded to the nearest pixel (halves away from zero).
 std::vector<std::string> SegmentListLines(std::span<const RealSegment> segments);
 
+// A segment as the lists give it: its ends rounded the same way, with its line's index.
+Segment ListedSegment(const RealSegment& segment, int line);
+
 // `value` rounded to 0.01 (halves away from zero), for coordinates whose last digits only
 // restate the fit's rounding: 30.000002790451816 gives 30.
 double Hundredths(double value);

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "drawing/Drawing.h"
@@ -8,14 +7,9 @@
 namespace daljice {
 namespace {
 
-std::string CoefficientLine(const InclinationOffset& line) {
-  return "a=" + IntText(std::lround(line.a)) + ", b=" + IntText(std::lround(line.b));
-}
-
-// The list's whole-pixel ends (halves away from zero, as the segment list rounds them).
-Segment Rounded(const RealSegment& s, int line) {
-  const auto pixel = [](double v) { return static_cast<int>(std::lround(v)); };
-  return {pixel(s.x0), pixel(s.y0), pixel(s.x1), pixel(s.y1), line};
+// The coefficient list's line of a line given in whole degrees.
+std::string WholeDegreesLine(const InclinationOffset& line) {
+  return CoefficientLineText(std::lround(line.a), std::lround(line.b));
 }
 
 }  // namespace
@@ -36,10 +30,10 @@ void StrokeRun(RunWindow& window, const StrokeOptions& given, DrawingResult& res
     const RealSegment segment{s.x0, s.y0, s.x1, s.y1};
     const InclinationOffset line = InclinationOffsetOf(segment);
     result.lines.push_back({line.a, line.b, 0, 1});
-    const Segment listed = Rounded(segment, static_cast<int>(result.lines.size()));
+    const Segment listed = ListedSegment(segment, static_cast<int>(result.lines.size()));
     result.segments.push_back({listed, 1, segment});
     result.refined.push_back(segment);
-    window.AppendCoefficientLine(CoefficientLine(InclinationOffsetOf(segment, true)));
+    window.AppendCoefficientLine(WholeDegreesLine(InclinationOffsetOf(segment, true)));
   }
   const std::vector<std::string> lines = SegmentListLines(result.refined);
   for (std::size_t k = 0; k < result.segments.size(); ++k) {

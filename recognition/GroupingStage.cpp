@@ -15,7 +15,7 @@ namespace {
 constexpr int kMerged = -999;  // the inclination of a candidate taken into an earlier seed
 
 std::string CoefficientText(const Line& line) {
-  return "a=" + IntText(RoundToInt(line.a.Load())) + ", b=" + IntText(RoundToInt(line.b.Load()));
+  return CoefficientLineText(RoundToInt(line.a.Load()), RoundToInt(line.b.Load()));
 }
 
 // Where each inclination's candidates lie in a list sorted by inclination, then offset (as

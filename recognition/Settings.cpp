@@ -76,6 +76,8 @@ int ReadIntSetting(std::string_view text) {
   return static_cast<int>(value);
 }
 
+std::string CoefficientLineText(long long a, long long b) { return "a=" + IntText(a) + ", b=" + IntText(b); }
+
 std::string IntText(long long value) {
   char buffer[24];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

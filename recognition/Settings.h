@@ -47,4 +47,7 @@ int ReadIntSetting(std::string_view text);
 // Decimal text of a whole number: no leading blanks or zeros, "-" when negative.
 std::string IntText(long long value);
 
+// A line of the coefficient list: "a=90, b=-184".
+std::string CoefficientLineText(long long a, long long b);
+
 }  // namespace daljice

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <thread>
+
+#include "strokes/SideBySide.h"
 
 namespace daljice {
 namespace {
@@ -75,19 +76,6 @@ void MeasureDarkness(InkMap& map, const std::vector<int>& paper, int columns, in
   }
 }
 
-// Runs part(0) and part(1) side by side when the picture is large enough to gain from it.
-template <typename Part>
-void InTwo(bool twoThreads, Part part) {
-  if (!twoThreads) {
-    part(0);
-    part(1);
-    return;
-  }
-  std::thread other([&] { part(1); });
-  part(0);
-  other.join();
-}
-
 // Each block's paper: the brightest of it and its neighbours.
 std::vector<int> NeighbourhoodPaper(const PaperBlocks& blocks) {
   std::vector<int> paper(blocks.paper.size());
@@ -126,17 +114,16 @@ InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resou
   // The two halves of the picture, by block rows: each writes its own rows and blocks only.
   const bool two = threads > 1 && static_cast<long long>(map.width) * map.height >= kTwoThreadsFrom;
   const int middle = blocks.rows / 2;
-  InTwo(two, [&](int half) {
-    MeasurePaper(picture, half == 0 ? 0 : middle, half == 0 ? middle : blocks.rows, map.darkness, blocks);
-  });
+  SideBySide(
+      two, [&] { MeasurePaper(picture, 0, middle, map.darkness, blocks); },
+      [&] { MeasurePaper(picture, middle, blocks.rows, map.darkness, blocks); });
   const std::vector<int> paper = NeighbourhoodPaper(blocks);
 
   std::array<std::array<std::uint32_t, 256>, 2> halves{};
   const int middleRow = std::min(map.height, middle * kBlock);
-  InTwo(two, [&](int half) {
-    MeasureDarkness(map, paper, blocks.columns, half == 0 ? 0 : middleRow, half == 0 ? middleRow : map.height,
-                    halves[static_cast<std::size_t>(half)]);
-  });
+  SideBySide(
+      two, [&] { MeasureDarkness(map, paper, blocks.columns, 0, middleRow, halves[0]); },
+      [&] { MeasureDarkness(map, paper, blocks.columns, middleRow, map.height, halves[1]); });
   std::array<std::uint32_t, 256> histogram{};
   for (int v = 0; v < 256; ++v) histogram[static_cast<std::size_t>(v)] = halves[0][static_cast<std::size_t>(v)] + halves[1][static_cast<std::size_t>(v)];
 

@@ -273,8 +273,8 @@ std::pmr::vector<Piece> FindPieces(const InkMap& ink, Lanes lanes, const StrokeO
                                    std::pmr::memory_resource* memory) {
   const RunSet set = lanes == Lanes::Columns ? ColumnRuns(ink, memory) : RowRuns(ink, memory);
   Pmr<char> hasPrevious(memory);
-  const Pmr<int> next = LinkRuns(set, LongestRun(options.maxWidth), hasPrevious, memory);
   const int longest = LongestRun(options.maxWidth);
+  const Pmr<int> next = LinkRuns(set, longest, hasPrevious, memory);
   const double minSlant = std::cos(46.0 * 3.14159265358979323846 / 180.0);
 
   Pmr<Piece> found(memory);

@@ -2,13 +2,13 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "strokes/Arena.h"
 #include "strokes/Clutter.h"
 #include "strokes/Ink.h"
 #include "strokes/Joining.h"
 #include "strokes/Pieces.h"
+#include "strokes/SideBySide.h"
 
 namespace daljice {
 namespace {
@@ -41,28 +41,19 @@ StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options) {
   const auto runsStart = std::chrono::steady_clock::now();
   Arena columnMemory(HalfReserve(ink, Lanes::Columns)), rowMemory(HalfReserve(ink, Lanes::Rows));
   std::pmr::vector<Piece> columns(columnMemory.Resource()), rows(rowMemory.Resource());
-  if (options.threads > 1 && ink.inkPixels > 0) {
-    // The halves share nothing but the ink map, which neither writes.
-    std::thread other([&] { rows = FindPieces(ink, Lanes::Rows, options, rowMemory.Resource()); });
-    columns = FindPieces(ink, Lanes::Columns, options, columnMemory.Resource());
-    other.join();
-  } else {
-    columns = FindPieces(ink, Lanes::Columns, options, columnMemory.Resource());
-    rows = FindPieces(ink, Lanes::Rows, options, rowMemory.Resource());
-  }
+  // The halves share nothing but the ink map, which neither writes.
+  SideBySide(
+      options.threads > 1 && ink.inkPixels > 0,
+      [&] { columns = FindPieces(ink, Lanes::Columns, options, columnMemory.Resource()); },
+      [&] { rows = FindPieces(ink, Lanes::Rows, options, rowMemory.Resource()); });
   result.timings.runs = MillisecondsSince(runsStart);
 
   const auto joinStart = std::chrono::steady_clock::now();
   // The letters' patches need the ink alone: found beside the joining.
   std::unique_ptr<LetterPatches> letters;
-  if (options.threads > 1) {
-    std::thread other([&] { letters = std::make_unique<LetterPatches>(ink, options); });
-    result.segments = JoinPieces(columns, rows, ink, options, inkMemory.Resource());
-    other.join();
-  } else {
-    result.segments = JoinPieces(columns, rows, ink, options, inkMemory.Resource());
-    letters = std::make_unique<LetterPatches>(ink, options);
-  }
+  SideBySide(
+      options.threads > 1, [&] { result.segments = JoinPieces(columns, rows, ink, options, inkMemory.Resource()); },
+      [&] { letters = std::make_unique<LetterPatches>(ink, options); });
   DropLetters(result.segments, *letters, options);
   result.timings.joining = MillisecondsSince(joinStart);
   result.timings.total = MillisecondsSince(start);
