@@ -24,9 +24,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "recognition/FastPairs.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/RecognitionRun.h"
 #include "surface/Error.h"
@@ -87,10 +89,23 @@ struct Outcome {
 };
 
 // Lives as long as the process, as the program's tables do: a run must not depend on what an
-// earlier run left beyond its own counts.
+// earlier run left beyond its own counts. One counting thread: the results do not depend on the
+// threads (PairCounter's tests show it), and waking seven threads for every input under the
+// sanitizers cost more than the counting.
 WorkingTables& Tables() {
   static WorkingTables tables;
+  static const bool oneThread = (tables.deferred.counter = std::make_unique<PairCounter>(1), true);
+  (void)oneThread;
   return tables;
+}
+
+// The fast pair stage counts this many pairs ahead of its visible steps, so the pump budget bounds
+// it as it bounds the other stages: with the program's slice (16 Mi pairs) every pair of a full
+// picture was counted before the first pump, then mostly thrown away when the budget ran out.
+RunOptions FuzzOptions() {
+  RunOptions options;
+  options.pairsPerSlice = 4096;
+  return options;
 }
 
 Outcome Run(MemoryWindow& window) {
@@ -102,7 +117,7 @@ Outcome Run(MemoryWindow& window) {
     if (window.pumps - firstPump > kPumpBudget) throw RunCancelled{};
   };
   try {
-    RecognitionRun(window, Tables());
+    RecognitionRun(window, Tables(), FuzzOptions());
   } catch (const Error& error) {
     outcome.failed = true;
     outcome.message = error.what();

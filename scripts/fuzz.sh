@@ -17,10 +17,12 @@
 # has executed RUNS inputs, with no time limit, `--jobs N` targets at once (default 1; the machine
 # has two cores, so 2 runs two targets side by side). For instance
 #   scripts/fuzz.sh --campaign 10000000 --jobs 2
-# At the rates of the table below that takes fuzz_png about 10 minutes, fuzz_bmp about an hour and
-# fuzz_run about a day and a half; the working corpora keep what it finds for --update-corpus.
+# `--workers N` splits each target's executions over N processes that share its working corpus
+# (libFuzzer rereads the corpus folder, so what one finds the others take up); on a machine of
+# more cores, `--jobs 3 --workers 2` runs all three targets on six. The working corpora keep what
+# a campaign finds for --update-corpus.
 # Usage: scripts/fuzz.sh [seconds per target, default 60]
-#        scripts/fuzz.sh --campaign RUNS [--jobs N] [target ...]
+#        scripts/fuzz.sh --campaign RUNS [--jobs N] [--workers N] [target ...]
 #        scripts/fuzz.sh --update-corpus
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,12 +30,14 @@ root=$(pwd)
 update=0
 runs=0
 jobs=1
+workers=1
 seconds=60
 while [ $# -gt 0 ]; do
   case $1 in
     --update-corpus) update=1 ;;
     --campaign) runs=${2:?--campaign needs a number of executions}; shift ;;
     --jobs) jobs=${2:?--jobs needs a number}; shift ;;
+    --workers) workers=${2:?--workers needs a number}; shift ;;
     fuzz_*) only+=("$1") ;;
     *) seconds=$1 ;;
   esac
@@ -93,9 +97,10 @@ fi
 
 # The time limit of a bounded run, or the executions of a campaign.
 if [ "$runs" -gt 0 ]; then
-  bound=(-runs="$runs" -max_total_time=0)
-  echo "fuzz: campaign of $runs executions per target, $jobs at once"
+  bound=(-runs="$(((runs + workers - 1) / workers))" -max_total_time=0)
+  echo "fuzz: campaign of $runs executions per target, $jobs at once, $workers processes each"
 else
+  workers=1
   bound=(-max_total_time="$seconds")
 fi
 
@@ -112,16 +117,43 @@ arguments_of() {
   esac
 }
 
-run_target() {
-  local name=$1 log=$build/findings/$1.log started
-  started=$(date +%s)
+# One process of a target; its log is the target's log, or the target's log with the worker's
+# number for a campaign of several workers.
+run_worker() {
+  local name=$1 log=$2
   # shellcheck disable=SC2046  # the arguments are words without spaces
-  if "$build/$name" "${bound[@]}" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$build/findings/$name-" \
-      -print_final_stats=1 $(arguments_of "$name") >"$log" 2>&1; then
+  "$build/$name" "${bound[@]}" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$build/findings/$name-" \
+    -print_final_stats=1 $(arguments_of "$name") >"$log" 2>&1
+}
+
+logs_of() {
+  if [ "$workers" = 1 ]; then echo "$build/findings/$1.log"; else
+    for ((w = 1; w <= workers; w++)); do echo "$build/findings/$1.$w.log"; done
+  fi
+}
+
+run_target() {
+  local name=$1 started failed=0 log
+  local -a worker_pids=()
+  started=$(date +%s)
+  for log in $(logs_of "$name"); do
+    run_worker "$name" "$log" &
+    worker_pids+=($!)
+  done
+  for pid in "${worker_pids[@]}"; do wait "$pid" || failed=1; done
+  if [ "$failed" = 0 ]; then
     echo "ok $(($(date +%s) - started))" >"$build/findings/$name.status"
   else
     echo "FINDING $(($(date +%s) - started))" >"$build/findings/$name.status"
   fi
+}
+
+# The sum over a target's logs of one of libFuzzer's final figures (max: the largest).
+figure_of() {
+  local name=$1 stat=$2 how=${3:-sum}
+  # shellcheck disable=SC2046
+  grep -h -m1 "stat::$stat" $(logs_of "$name") 2>/dev/null |
+    awk -v how="$how" '{ if (how == "max") { if ($2 > v) v = $2 } else v += $2; n++ } END { if (n) print v }'
 }
 
 pids=()
@@ -138,15 +170,15 @@ status=0
 summary=$build/findings/summary.txt
 printf '%-9s %12s %9s %10s %9s  %s\n' target executions seconds "execs/s" "peak MB" outcome >"$summary"
 for name in "${targets[@]}"; do
-  log=$build/findings/$name.log
   read -r outcome took <"$build/findings/$name.status"
-  executed=$(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}' || true)
-  rate=$(grep -m1 'stat::average_exec_per_sec' "$log" | awk '{print $2}' || true)
-  peak=$(grep -m1 'stat::peak_rss_mb' "$log" | awk '{print $2}' || true)
+  executed=$(figure_of "$name" number_of_executed_units)
+  rate=$(figure_of "$name" average_exec_per_sec)
+  peak=$(figure_of "$name" peak_rss_mb max)
   printf '%-9s %12s %9s %10s %9s  %s\n' "$name" "${executed:-?}" "$took" "${rate:-?}" "${peak:-?}" "$outcome" >>"$summary"
   if [ "$outcome" != ok ]; then
-    echo "fuzz: $name: FINDING (log: $log)" >&2
-    grep -E 'ERROR|SUMMARY|Test unit written|runtime error' "$log" | head -20 >&2 || true
+    echo "fuzz: $name: FINDING (logs: $(logs_of "$name" | tr '\n' ' '))" >&2
+    # shellcheck disable=SC2046
+    grep -h -E 'ERROR|SUMMARY|Test unit written|runtime error' $(logs_of "$name") | head -20 >&2 || true
     status=1
   fi
 done
