@@ -19,9 +19,10 @@ struct InkRun {
 class Patches {
  public:
   Patches(const InkMap& ink, std::pmr::memory_resource* memory)
-      : ink_(ink), runs_(memory), rowFirst_(memory), parent_(memory), box_(memory), mass_(memory) {
+      : ink_(ink), runs_(memory), rowFirst_(memory), patchOf_(memory), box_(memory), mass_(memory) {
     FindRuns();
     JoinTouchingRuns();
+    NumberPatches();
     Measure();
   }
 
@@ -31,7 +32,7 @@ class Patches {
     const auto first = runs_.begin() + rowFirst_[static_cast<std::size_t>(y)];
     const auto last = runs_.begin() + rowFirst_[static_cast<std::size_t>(y) + 1];
     const auto run = std::upper_bound(first, last, x, [](int v, const InkRun& r) { return v < r.start; }) - 1;
-    return Root(static_cast<int>(run - runs_.begin()));
+    return patchOf_[static_cast<std::size_t>(run - runs_.begin())];
   }
   bool Small(int patch, int size) const {
     const Box& b = box_[static_cast<std::size_t>(patch)];
@@ -45,8 +46,16 @@ class Patches {
     int minX, maxX, minY, maxY;
   };
 
+  // Counted first: a list grown in a block that never frees would hold every size it grew through.
   void FindRuns() {
     rowFirst_.assign(static_cast<std::size_t>(ink_.height) + 1, 0);
+    for (int y = 0; y < ink_.height; ++y) {
+      const std::uint8_t* row = ink_.darkness.data() + ink_.Index(0, y);
+      int starts = 0;
+      for (int x = 0; x < ink_.width; ++x) starts += row[x] >= ink_.level && (x == 0 || row[x - 1] < ink_.level);
+      rowFirst_[static_cast<std::size_t>(y) + 1] = rowFirst_[static_cast<std::size_t>(y)] + starts;
+    }
+    runs_.reserve(static_cast<std::size_t>(rowFirst_.back()));
     for (int y = 0; y < ink_.height; ++y) {
       const std::uint8_t* row = ink_.darkness.data() + ink_.Index(0, y);
       int x = 0;
@@ -59,23 +68,24 @@ class Patches {
         while (x < ink_.width && row[x] >= ink_.level) ++x;
         runs_.push_back({start, x - 1});
       }
-      rowFirst_[static_cast<std::size_t>(y) + 1] = static_cast<int>(runs_.size());
     }
   }
 
+  // While the runs are joined, patchOf_ holds each run's parent: a run of its set with a lower
+  // index, or itself at the set's root.
   int Root(int i) const {
-    while (parent_[static_cast<std::size_t>(i)] != i) i = parent_[static_cast<std::size_t>(i)];
+    while (patchOf_[static_cast<std::size_t>(i)] != i) i = patchOf_[static_cast<std::size_t>(i)];
     return i;
   }
   void Join(int a, int b) {
     a = Root(a);
     b = Root(b);
-    if (a != b) parent_[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+    if (a != b) patchOf_[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
   }
 
   void JoinTouchingRuns() {
-    parent_.resize(runs_.size());
-    for (std::size_t i = 0; i < runs_.size(); ++i) parent_[i] = static_cast<int>(i);
+    patchOf_.resize(runs_.size());
+    for (std::size_t i = 0; i < runs_.size(); ++i) patchOf_[i] = static_cast<int>(i);
     for (int y = 0; y + 1 < ink_.height; ++y) {
       int j = rowFirst_[static_cast<std::size_t>(y) + 1];
       const int jEnd = rowFirst_[static_cast<std::size_t>(y) + 2];
@@ -85,18 +95,30 @@ class Patches {
         for (int k = j; k < jEnd && runs_[static_cast<std::size_t>(k)].start <= a.end + 1; ++k) Join(i, k);
       }
     }
-    // Flattened, so that At() takes one step.
-    for (std::size_t i = 0; i < runs_.size(); ++i) parent_[i] = parent_[static_cast<std::size_t>(parent_[i])];
+  }
+
+  // Each run's parent replaced by its patch's number, the patches numbered in the order of their
+  // first runs, so a patch's box and ink take one place each rather than one per run. A parent
+  // comes before its runs, so it holds its patch's number (as -1 - number, told from an index)
+  // by the time they look it up.
+  void NumberPatches() {
+    int patches = 0;
+    for (std::size_t i = 0; i < patchOf_.size(); ++i) {
+      const int parent = patchOf_[i];
+      patchOf_[i] = parent == static_cast<int>(i) ? -1 - patches++ : patchOf_[static_cast<std::size_t>(parent)];
+    }
+    for (int& patch : patchOf_) patch = -1 - patch;
+    patchCount_ = patches;
   }
 
   void Measure() {
-    box_.assign(runs_.size(), {ink_.width, -1, ink_.height, -1});
-    mass_.assign(runs_.size(), 0);
+    box_.assign(static_cast<std::size_t>(patchCount_), {ink_.width, -1, ink_.height, -1});
+    mass_.assign(static_cast<std::size_t>(patchCount_), 0);
     for (int y = 0; y < ink_.height; ++y) {
       const std::uint8_t* row = ink_.darkness.data() + ink_.Index(0, y);
       for (int i = rowFirst_[static_cast<std::size_t>(y)]; i < rowFirst_[static_cast<std::size_t>(y) + 1]; ++i) {
         const InkRun& r = runs_[static_cast<std::size_t>(i)];
-        const std::size_t p = static_cast<std::size_t>(parent_[static_cast<std::size_t>(i)]);
+        const std::size_t p = static_cast<std::size_t>(patchOf_[static_cast<std::size_t>(i)]);
         Box& b = box_[p];
         b.minX = std::min(b.minX, r.start);
         b.maxX = std::max(b.maxX, r.end);
@@ -110,7 +132,8 @@ class Patches {
   const InkMap& ink_;
   Pmr<InkRun> runs_;
   Pmr<int> rowFirst_;
-  Pmr<int> parent_;
+  Pmr<int> patchOf_;
+  int patchCount_ = 0;
   Pmr<Box> box_;
   Pmr<double> mass_;
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "strokes/Arena.h"
+
 namespace daljice {
 namespace {
 
@@ -89,7 +91,16 @@ RunSet ColumnRuns(const InkMap& ink, std::pmr::memory_resource* memory) {
 RunSet RowRuns(const InkMap& ink, std::pmr::memory_resource* memory) {
   const int width = ink.width, height = ink.height, level = ink.level;
   RunSet set(memory);
+  // Counted first, as the columns' are: a list grown in a block that never frees would hold every
+  // size it grew through.
   set.laneFirst.assign(static_cast<std::size_t>(height) + 1, 0);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
+    int starts = 0;
+    for (int x = 0; x < width; ++x) starts += row[x] >= level && (x == 0 || row[x - 1] < level);
+    set.laneFirst[static_cast<std::size_t>(y) + 1] = set.laneFirst[static_cast<std::size_t>(y)] + starts;
+  }
+  set.runs.reserve(static_cast<std::size_t>(set.laneFirst.back()));
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
     int x = 0;
@@ -108,7 +119,6 @@ RunSet RowRuns(const InkMap& ink, std::pmr::memory_resource* memory) {
       if (x < width) AddDark(mass, moment, row[x], x);
       set.runs.push_back(MakeRun(y, start, x - 1, mass, moment));
     }
-    set.laneFirst[static_cast<std::size_t>(y) + 1] = static_cast<int>(set.runs.size());
   }
   return set;
 }
@@ -269,15 +279,26 @@ constexpr double kCurveSagitta = 0.7;
 
 int LongestRun(int maxWidth) { return static_cast<int>(std::ceil(maxWidth * 1.44)); }
 
+// The working memory of one half: runs, links and chains, at most a few dozen bytes per pixel of
+// ink and a few per lane.
+std::size_t WorkReserve(const InkMap& ink, Lanes lanes) {
+  const std::size_t lanes_ = static_cast<std::size_t>(lanes == Lanes::Columns ? ink.width : ink.height);
+  return (std::size_t{1} << 20) + 160 * static_cast<std::size_t>(ink.inkPixels) + 48 * lanes_;
+}
+
 std::pmr::vector<Piece> FindPieces(const InkMap& ink, Lanes lanes, const StrokeOptions& options,
-                                   std::pmr::memory_resource* memory) {
+                                   std::pmr::memory_resource* piecesMemory) {
+  // The runs and their links are given back as the half ends, before the joining takes memory of
+  // its own: only the pieces outlive it.
+  Arena work(WorkReserve(ink, lanes));
+  std::pmr::memory_resource* memory = work.Resource();
   const RunSet set = lanes == Lanes::Columns ? ColumnRuns(ink, memory) : RowRuns(ink, memory);
   Pmr<char> hasPrevious(memory);
   const int longest = LongestRun(options.maxWidth);
   const Pmr<int> next = LinkRuns(set, longest, hasPrevious, memory);
   const double minSlant = std::cos(46.0 * 3.14159265358979323846 / 180.0);
 
-  Pmr<Piece> found(memory);
+  Pmr<Piece> found(piecesMemory);
   Pmr<ChainPoint> points(memory);
   Pmr<Piece> chainPieces(memory);
   Pmr<int> cuts(memory);

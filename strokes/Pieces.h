@@ -29,9 +29,9 @@ struct Piece {
   bool free0, free1;        // each end is where its chain ends, not a cut where the chain bends
 };
 
-// The pieces and the working memory come from `memory`.
+// The pieces come from `piecesMemory`; the runs and links from a block of the call's own.
 std::pmr::vector<Piece> FindPieces(const InkMap& ink, Lanes lanes, const StrokeOptions& options,
-                                   std::pmr::memory_resource* memory);
+                                   std::pmr::memory_resource* piecesMemory);
 
 // The longest run a stroke of `maxWidth` across gives in a lane: at 46 degrees to the lanes.
 int LongestRun(int maxWidth);

@@ -17,11 +17,10 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The memory of one half: runs, links and chains, at most a few dozen bytes per pixel of ink
-// and a few per lane. Each half has its own, so the two run side by side.
-std::size_t HalfReserve(const InkMap& ink, Lanes lanes) {
-  const std::size_t lanes_ = static_cast<std::size_t>(lanes == Lanes::Columns ? ink.width : ink.height);
-  return (std::size_t{1} << 20) + 160 * static_cast<std::size_t>(ink.inkPixels) + 48 * lanes_;
+// The pieces of one half: each a hundred-odd bytes, from three runs up, so at most a few dozen
+// bytes per pixel of ink.
+std::size_t PiecesReserve(const InkMap& ink) {
+  return (std::size_t{1} << 20) + 40 * static_cast<std::size_t>(ink.inkPixels);
 }
 
 }  // namespace
@@ -39,7 +38,7 @@ StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options) {
   result.timings.ink = MillisecondsSince(start);
 
   const auto runsStart = std::chrono::steady_clock::now();
-  Arena columnMemory(HalfReserve(ink, Lanes::Columns)), rowMemory(HalfReserve(ink, Lanes::Rows));
+  Arena columnMemory(PiecesReserve(ink)), rowMemory(PiecesReserve(ink));
   std::pmr::vector<Piece> columns(columnMemory.Resource()), rows(rowMemory.Resource());
   // The halves share nothing but the ink map, which neither writes.
   SideBySide(
