@@ -11,9 +11,13 @@
 // share of the pairs the kernel and the scalar path decided, exact_pairs the exact transforms,
 // peak_mb the process's peak resident memory so far. bench/compare_houghlinesp.py sets WholeRun
 // beside OpenCV's HoughLinesP. NearPairs is the pair stage counting only pairs at most 20 pixels
-// apart, Drawing the whole drawing run of razpoznaj --drawing (passes, near pairs, refinement).
+// apart, Drawing the pass engine's drawing run (razpoznaj --drawing --passes 4: passes, near pairs,
+// refinement), Strokes the stroke engine that razpoznaj --drawing runs, with its steps' times
+// (ink_ms: the ink map, runs_ms: the two halves' runs and pieces, joining_ms: the joining and the
+// letters) as counters, each the mean over the iterations.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +34,7 @@
 #include "recognition/FastPairs.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/RecognitionRun.h"
+#include "strokes/Strokes.h"
 
 namespace {
 
@@ -238,6 +243,28 @@ void Drawing(benchmark::State& state, const std::string& name) {
   state.counters["segments"] = static_cast<double>(result.refined.size());
 }
 
+// The stroke engine with its default options, from the picture as it was read.
+void Strokes(benchmark::State& state, const std::string& name) {
+  const Picture& picture = PictureNamed(name);
+  const daljice::StrokeOptions options;
+  daljice::StrokeTimings sum;
+  std::size_t segments = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const daljice::StrokeResult result = daljice::FindStrokes(picture, options);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    sum.ink += result.timings.ink;
+    sum.runs += result.timings.runs;
+    sum.joining += result.timings.joining;
+    segments = result.segments.size();
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["ink_ms"] = sum.ink / n;
+  state.counters["runs_ms"] = sum.runs / n;
+  state.counters["joining_ms"] = sum.joining / n;
+  state.counters["segments"] = static_cast<double>(segments);
+}
+
 void RegisterDrawing(const std::string& name) {
   auto add = [](const std::string& label, auto function) {
     return benchmark::RegisterBenchmark(label.c_str(), function)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -249,6 +276,7 @@ void RegisterDrawing(const std::string& name) {
     });
   });
   add("Drawing/" + name, [name](benchmark::State& s) { Drawing(s, name); });
+  add("Strokes/" + name, [name](benchmark::State& s) { Strokes(s, name); });
 }
 
 // A floor plan of 29,600 points, far beyond what counting every pair serves: 1600 x 1200, walls
