@@ -6,7 +6,11 @@
 // closing window does), an expected outcome too. The stages pump every 10 rows, 1000 counted
 // pairs and 100 trace steps, so the budget bounds what one input costs: a huge search width on
 // every line of a 64 x 64 picture would otherwise trace for tens of seconds under the sanitizers
-// (HostileInput and ExtremeSettings test such runs to their end).
+// (HostileInput and ExtremeSettings test such runs to their end). The grouping stage does not
+// pump: with tolerances that make every cell of the table a candidate it compares tens of
+// thousands of candidates with one another, reading two settings for each comparison, seconds an
+// input. So the window also cancels the run at its 20,001st setting read and its 257th
+// coefficient line.
 //
 // Input layout, each part optional (missing bytes read as zero):
 //   width, height        one byte each: 1..64 pixels
@@ -26,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "recognition/FastPairs.h"
@@ -56,6 +61,23 @@ class Input {
 
 constexpr int kMaxSide = 64;
 constexpr long long kPumpBudget = 64;
+constexpr std::size_t kLineBudget = 256;
+constexpr long long kReadBudget = 20000;
+
+// MemoryWindow, with the read and line budgets.
+class FuzzWindow : public MemoryWindow {
+ public:
+  using MemoryWindow::MemoryWindow;
+  long long reads = 0;
+  std::string FieldText(Setting setting) override {
+    if (++reads > kReadBudget) throw RunCancelled{};
+    return MemoryWindow::FieldText(setting);
+  }
+  void AppendCoefficientLine(std::string_view line) override {
+    if (coefficientLines.size() >= kLineBudget) throw RunCancelled{};
+    MemoryWindow::AppendCoefficientLine(line);
+  }
+};
 
 constexpr Colour kRunColours[8] = {kWhite, kWhite, kWhite, kBlack,
                                    kBlack, kPointYellow, kScanRed, kTraceBlue};
@@ -108,8 +130,9 @@ RunOptions FuzzOptions() {
   return options;
 }
 
-Outcome Run(MemoryWindow& window) {
+Outcome Run(FuzzWindow& window) {
   Outcome outcome;
+  window.reads = 0;
   const long long firstPump = window.pumps;
   const std::function<void()> onPump = window.onPump;
   window.onPump = [&] {
@@ -158,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::string& text : settings) text = in.Text(in.Byte() % 12);
   const Picture picture = Draw(in, width, height, byColumns);
 
-  MemoryWindow window(picture);
+  FuzzWindow window(picture);
   for (int i = 0; i < kSettingCount; ++i) window.Field(kSettings[i].setting) = settings[i];
   if (replace) {
     window.onPump = [&] {
