@@ -156,15 +156,22 @@ TEST(Strokes, TheInkLevelFollowsThePaperAndTheInk) {
   EXPECT_TRUE(FindStrokes(Drawn(200, 80, rules, RgbColour(200, 200, 200), RgbColour(150, 150, 150)), fixed).segments.empty());
 }
 
+// Large enough (over 250,000 pixels) that the ink map is measured in two halves as well, with a
+// letter-sized patch so that the letters' patches, found beside the joining, decide something.
 TEST(Strokes, OneThreadAndTwoFindTheSame) {
-  const Picture picture = Drawn(200, 200, {{10, 10, 190, 30}, {20, 190, 40, 10, 3}, {10, 100, 190, 100, 5}});
+  const Picture picture = Drawn(640, 480, {{10, 10, 630, 30}, {20, 470, 40, 10, 3}, {10, 240, 630, 240, 5},
+                                           {300, 300, 300, 312}, {300, 300, 308, 300}, {300, 306, 306, 306},
+                                           {300, 312, 308, 312}});
   StrokeOptions one;
   one.threads = 1;
   const StrokeResult a = FindStrokes(picture, one), b = FindStrokes(picture);
+  EXPECT_EQ(a.inkLevel, b.inkLevel);
+  EXPECT_EQ(a.inkPixels, b.inkPixels);
   ASSERT_EQ(a.segments.size(), b.segments.size());
   for (std::size_t k = 0; k < a.segments.size(); ++k) {
-    EXPECT_EQ(a.segments[k].x0, b.segments[k].x0);
-    EXPECT_EQ(a.segments[k].y1, b.segments[k].y1);
+    const StrokeSegment &s = a.segments[k], &t = b.segments[k];
+    EXPECT_EQ(std::vector<double>({s.x0, s.y0, s.x1, s.y1, s.width}), std::vector<double>({t.x0, t.y0, t.x1, t.y1, t.width}))
+        << "segment " << k;
   }
 }
 
