@@ -20,8 +20,8 @@ namespace {
 
 std::string ReasonOf(int error) { return std::generic_category().message(error); }
 
-std::vector<std::uint8_t> ReadStandardInput() {
-  std::vector<std::uint8_t> bytes;
+PictureBytes ReadStandardInput() {
+  PictureBytes bytes;
   if (!ReadPictureBytes(STDIN_FILENO, 0, bytes)) {
     const std::string reason = ReasonOf(errno);
     throw Error("Stream read error: " + reason, "Cannot read standard input: " + reason);
@@ -31,12 +31,12 @@ std::vector<std::uint8_t> ReadStandardInput() {
 
 // A name without an extension may be a pipe (/dev/stdin, /dev/fd/N of a shell's process
 // substitution): it is opened without O_NONBLOCK, so the open waits for the writer as cat's would.
-std::vector<std::uint8_t> ReadAnyFile(const std::string& name) {
+PictureBytes ReadAnyFile(const std::string& name) {
   if (name.find('\0') != std::string::npos) throw CannotOpenFile(name, "the name holds a NUL byte");
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw CannotOpenFile(name, ReasonOf(errno));
   struct stat info {};
-  std::vector<std::uint8_t> bytes;
+  PictureBytes bytes;
   std::string reason;
   if (::fstat(fd, &info) != 0) {
     reason = ReasonOf(errno);
@@ -57,7 +57,7 @@ std::string DisplayNameOf(const std::string& picture) {
 }
 
 Picture LoadNamedPicture(const std::string& picture) {
-  const auto decode = [](const std::vector<std::uint8_t>& bytes) {
+  const auto decode = [](const PictureBytes& bytes) {
     return LooksLikePng(bytes) ? DecodePng(bytes) : DecodeBmp(bytes);
   };
   if (picture == kStandardStream) return decode(ReadStandardInput());

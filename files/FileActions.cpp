@@ -40,7 +40,7 @@ Error CannotWrite(const std::string& path, const std::string& reason) {
 }
 constexpr char kNulInName[] = "the name holds a NUL byte";
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& name) {
+PictureBytes ReadWholeFile(const std::string& name) {
   // The system would stop the name at a NUL and open another file than the one named.
   if (name.find('\0') != std::string::npos) throw CannotOpenFile(name, kNulInName);
   // Without O_NONBLOCK, opening a FIFO waits for a writer forever; anything but a regular file
@@ -53,7 +53,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& name) {
     ::close(fd);
     throw CannotOpenFile(name, reason);
   }
-  std::vector<std::uint8_t> bytes;
+  PictureBytes bytes;
   if (!ReadPictureBytes(fd, static_cast<std::size_t>(info.st_size), bytes)) {
     const int error = errno;
     ::close(fd);
@@ -101,7 +101,7 @@ std::string ExtensionOf(std::string_view name) {
   return std::string(after);
 }
 
-bool ReadPictureBytes(int fd, std::size_t size, std::vector<std::uint8_t>& bytes) {
+bool ReadPictureBytes(int fd, std::size_t size, PictureBytes& bytes) {
   // Read straight into the bytes, as many as the file says it holds and then a chunk at a time
   // while it still gives more (a file may grow while it is read, and a pipe says nothing): a
   // picture is megabytes, and a copy through a buffer cost more than the read. One byte more than
@@ -131,7 +131,7 @@ Picture LoadPicture(const std::string& name) {
   if (!png && !EqualsIgnoringCase(extension, "bmp")) {
     throw Error("Unknown picture file extension (." + extension + ")");
   }
-  const std::vector<std::uint8_t> bytes = ReadWholeFile(name);
+  const PictureBytes bytes = ReadWholeFile(name);
   return png ? DecodePng(bytes) : DecodeBmp(bytes);
 }
 

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "surface/Picture.h"
+#include "surface/Platform.h"
 
 namespace daljice {
 
@@ -58,11 +59,16 @@ Picture LoadPicture(const std::string& name);
 // headers and a palette. Bytes beyond this are never needed, so they are never read.
 inline constexpr std::size_t kMaxPictureFileBytes = (std::size_t{1} << 30) + (std::size_t{1} << 20);
 
+// A picture file's bytes. A picture file is megabytes: its block takes large pages where it is
+// large enough, since on first touch each small page costs more than reading it (a 75 MB file
+// took about 18,000 page faults).
+using PictureBytes = std::vector<std::uint8_t, LargeBlockAllocator<std::uint8_t>>;
+
 // Reads from `fd` into `bytes` (empty before) until the end of what it gives or
 // kMaxPictureFileBytes, whichever comes first. `size` is what the file says it holds (0 when it
 // cannot say, as a pipe cannot): that much is asked for at once. False, with errno set and `fd`
 // left open, when a read fails.
-bool ReadPictureBytes(int fd, std::size_t size, std::vector<std::uint8_t>& bytes);
+bool ReadPictureBytes(int fd, std::size_t size, PictureBytes& bytes);
 
 // Writes bytes to a file atomically (see above). A new file gets 0666 less the umask, an existing
 // one keeps its mode; a symbolic link at `path` is replaced, not written through.

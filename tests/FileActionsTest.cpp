@@ -85,15 +85,16 @@ TEST_F(LoadPicture_, ReadsABitmapWhateverTheCaseOfItsExtension) {
 
 
 // The size a file states only sizes the first read: a file that holds more or less than it says,
-// and a pipe that says nothing, are read to their end across several chunks.
+// and a pipe that says nothing, are read to their end across several chunks. 3 MB: the bytes
+// outgrow a small block into a large one as they are read.
 TEST_F(LoadPicture_, ReadsBytesToTheirEndWhateverSizeIsStated) {
-  std::string content(200'000, '\0');
+  std::string content(3'000'000, '\0');
   for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 % 251);
   WriteBytes("bytes", content);
   for (const std::size_t stated : {std::size_t{0}, std::size_t{10}, content.size(), std::size_t{1} << 20}) {
     const int fd = ::open(Path("bytes").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    std::vector<std::uint8_t> bytes;
+    PictureBytes bytes;
     EXPECT_TRUE(ReadPictureBytes(fd, stated, bytes));
     ::close(fd);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content) << "stated " << stated;
@@ -108,7 +109,7 @@ TEST_F(LoadPicture_, ReadsBytesToTheirEndWhateverSizeIsStated) {
     }
     ::close(ends[1]);
   });
-  std::vector<std::uint8_t> piped;
+  PictureBytes piped;
   EXPECT_TRUE(ReadPictureBytes(ends[0], 0, piped));
   writer.join();
   ::close(ends[0]);
