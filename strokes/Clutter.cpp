@@ -41,10 +41,13 @@ class Patches {
   // The patch's darkness in pixels of full ink.
   double Ink(int patch) const { return mass_[static_cast<std::size_t>(patch)] / std::max(1, ink_.inkDarkness); }
 
- private:
   struct Box {
     int minX, maxX, minY, maxY;
   };
+  int Count() const { return patchCount_; }
+  const Box& BoxOf(int patch) const { return box_[static_cast<std::size_t>(patch)]; }
+
+ private:
 
   // Counted first: a list grown in a block that never frees would hold every size it grew through.
   void FindRuns() {
@@ -153,6 +156,60 @@ int PatchUnder(const Patches& patches, const StrokeSegment& s) {
   return -1;
 }
 
+// Whether each patch is a letter of a word: one of three or more small patches of like height
+// side by side in a row, close together, at least one of which its segments do not explain (a
+// curved letter). So the letters made only of straight strokes (I, T, H, E) go with their word,
+// while a row of ticks or of small squares, all straight, stays. `covered` holds each small
+// patch's covered ink, by patch.
+std::pmr::vector<char> WordPatches(const Patches& patches, int size,
+                                   const std::pmr::vector<std::pair<int, double>>& covered,
+                                   std::pmr::memory_resource* memory) {
+  constexpr int kLowestLetter = 5;
+  std::pmr::vector<char> word(static_cast<std::size_t>(patches.Count()), 0, memory);
+  std::pmr::vector<int> small(memory);
+  for (int p = 0; p < patches.Count(); ++p) {
+    const Patches::Box& b = patches.BoxOf(p);
+    const int w = b.maxX - b.minX + 1, h = b.maxY - b.minY + 1;
+    if (w <= size && h <= size && h >= kLowestLetter) small.push_back(p);
+  }
+  std::sort(small.begin(), small.end(), [&](int a, int b) { return patches.BoxOf(a).minX < patches.BoxOf(b).minX; });
+  std::pmr::vector<int> parent(small.size(), memory);
+  for (std::size_t k = 0; k < small.size(); ++k) parent[k] = static_cast<int>(k);
+  const auto root = [&](int k) {
+    while (parent[static_cast<std::size_t>(k)] != k) k = parent[static_cast<std::size_t>(k)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(k)])];
+    return k;
+  };
+  for (std::size_t k = 0; k < small.size(); ++k) {
+    const Patches::Box& a = patches.BoxOf(small[k]);
+    const int ha = a.maxY - a.minY + 1;
+    for (std::size_t j = k + 1; j < small.size(); ++j) {
+      const Patches::Box& b = patches.BoxOf(small[j]);
+      if (b.minX > a.maxX + size) break;
+      const int hb = b.maxY - b.minY + 1, h = std::max(ha, hb);
+      const int overlap = std::min(a.maxY, b.maxY) - std::max(a.minY, b.minY) + 1;
+      const int gap = b.minX - a.maxX - 1;
+      if (2 * std::min(ha, hb) < h || 5 * overlap < 3 * h || 5 * gap > 3 * h) continue;
+      const int ra = root(static_cast<int>(k)), rb = root(static_cast<int>(j));
+      if (ra != rb) parent[static_cast<std::size_t>(std::max(ra, rb))] = std::min(ra, rb);
+    }
+  }
+  // Per row: its patches, and whether one of them is a curved letter.
+  std::pmr::vector<int> members(small.size(), 0, memory);
+  std::pmr::vector<char> curved(small.size(), 0, memory);
+  for (std::size_t k = 0; k < small.size(); ++k) {
+    const int r = root(static_cast<int>(k)), p = small[k];
+    ++members[static_cast<std::size_t>(r)];
+    const auto it = std::lower_bound(covered.begin(), covered.end(), std::make_pair(p, -1.0));
+    const double explained = it != covered.end() && it->first == p ? it->second : 0;
+    if (explained < 0.8 * patches.Ink(p)) curved[static_cast<std::size_t>(r)] = 1;
+  }
+  for (std::size_t k = 0; k < small.size(); ++k) {
+    const std::size_t r = static_cast<std::size_t>(root(static_cast<int>(k)));
+    if (members[r] >= 3 && curved[r]) word[static_cast<std::size_t>(small[k])] = 1;
+  }
+  return word;
+}
+
 }  // namespace
 
 LetterPatches::LetterPatches(const InkMap& ink, const StrokeOptions& options)
@@ -199,9 +256,11 @@ void DropLetters(std::vector<StrokeSegment>& segments, const LetterPatches& lett
     const auto it = std::lower_bound(total.begin(), total.end(), std::make_pair(patch, -1.0));
     return it->second < 0.8 * patches.Ink(patch);
   };
+  const std::pmr::vector<char> words = WordPatches(patches, size, total, memory);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < segments.size(); ++i) {
-    if (!letter(patchOf[i])) segments[kept++] = segments[i];
+    const int patch = patchOf[i];
+    if (!letter(patch) && (patch < 0 || !words[static_cast<std::size_t>(patch)])) segments[kept++] = segments[i];
   }
   segments.resize(kept);
 }

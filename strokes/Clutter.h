@@ -7,6 +7,13 @@
 // it lies on fits in a square of StrokeOptions::textSize and the segments on that patch cover
 // less than four fifths of its ink (each segment covering its length times its width, the ink
 // counted in pixels of full darkness, so an anti-aliased stroke's half-dark pixels count half).
+//
+// Some letters are all straight strokes (I, T, H, E) and so are explained; they stand in words.
+// A word is three or more such small patches side by side in a row: of like height (the lower at
+// least half the higher, their heights overlapping by three fifths), at most three fifths of
+// their height apart, and at least 5 px high, so a dashed line's dashes make no word. When one of
+// a word's patches is a letter by the rule above, a curved one, the segments on all its patches
+// are left out. A row of ticks or of small squares, all explained, is kept.
 #include <memory>
 #include <vector>
 

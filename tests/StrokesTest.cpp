@@ -129,6 +129,45 @@ TEST(Strokes, LettersAreLeftOutButASmallSquareIsKept) {
   EXPECT_EQ(FindStrokes(Drawn(100, 60, both), keepLetters).segments.size(), square.size() + 1);
 }
 
+// Letters made only of straight strokes (H, I) are left out with the word they stand in, told by a
+// curved letter beside them; a row of small squares, or of straight letters alone, is kept.
+TEST(Strokes, WordsAreLeftOutWithTheirStraightLetters) {
+  // An H wide enough that its bar is listed too: its segments explain its ink.
+  const auto h = [](double x) { return std::vector<Stroke>{{x, 20, x, 36}, {x + 14, 20, x + 14, 36}, {x, 28, x + 14, 28}}; };
+  const auto i = [](double x) { return std::vector<Stroke>{{x, 20, x, 36}}; };
+  const auto o = [](double x) {  // a round letter: edges too short to list
+    std::vector<Stroke> edges;
+    constexpr double kPi = 3.14159265358979323846;
+    for (int k = 0; k < 16; ++k) {
+      const double a = 2 * kPi * k / 16, b = 2 * kPi * (k + 1) / 16;
+      edges.push_back({x + 5 + 5 * std::cos(a), 28 + 7 * std::sin(a), x + 5 + 5 * std::cos(b), 28 + 7 * std::sin(b)});
+    }
+    return edges;
+  };
+  const auto square = [](double x) {
+    return std::vector<Stroke>{{x, 20, x + 14, 20}, {x + 14, 20, x + 14, 34}, {x + 14, 34, x, 34}, {x, 34, x, 20}};
+  };
+  const auto row = [](std::initializer_list<std::vector<Stroke>> parts) {
+    std::vector<Stroke> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Stroke> strokes;
+    std::size_t segments;
+  };
+  const Case cases[] = {
+      {"H I O H: a word", row({h(10), i(30), o(36), h(52)}), 0},
+      {"H I H: straight letters alone", row({h(10), i(30), h(36)}), 7},
+      {"four small squares in a row", row({square(10), square(30), square(50), square(70)}), 16},
+      {"H O H set far apart", row({h(10), o(50), h(90)}), 6},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindStrokes(Drawn(120, 60, c.strokes)).segments.size(), c.segments) << c.name;
+  }
+}
+
 TEST(Strokes, CurvesGiveChordsUnlessAskedToBeLeftOut) {
   // A circle drawn as a polyline of 72 edges: its chords lie on its edges.
   std::vector<Stroke> edges;
