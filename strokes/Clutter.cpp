@@ -48,16 +48,8 @@ class Patches {
   const Box& BoxOf(int patch) const { return box_[static_cast<std::size_t>(patch)]; }
 
  private:
-
-  // Counted first: a list grown in a block that never frees would hold every size it grew through.
   void FindRuns() {
-    rowFirst_.assign(static_cast<std::size_t>(ink_.height) + 1, 0);
-    for (int y = 0; y < ink_.height; ++y) {
-      const std::uint8_t* row = ink_.darkness.data() + ink_.Index(0, y);
-      int starts = 0;
-      for (int x = 0; x < ink_.width; ++x) starts += row[x] >= ink_.level && (x == 0 || row[x - 1] < ink_.level);
-      rowFirst_[static_cast<std::size_t>(y) + 1] = rowFirst_[static_cast<std::size_t>(y)] + starts;
-    }
+    CountRowRuns(ink_, rowFirst_);
     runs_.reserve(static_cast<std::size_t>(rowFirst_.back()));
     for (int y = 0; y < ink_.height; ++y) {
       const std::uint8_t* row = ink_.darkness.data() + ink_.Index(0, y);
@@ -141,8 +133,16 @@ class Patches {
   Pmr<double> mass_;
 };
 
-
 namespace {
+
+using CoveredInk = std::pmr::vector<std::pair<int, double>>;  // by patch: the ink its segments cover
+
+// Whether the segments on a small patch explain less than four fifths of its ink: a letter.
+bool Unexplained(const Patches& patches, const CoveredInk& covered, int patch) {
+  const auto it = std::lower_bound(covered.begin(), covered.end(), std::make_pair(patch, -1.0));
+  const double explained = it != covered.end() && it->first == patch ? it->second : 0;
+  return explained < 0.8 * patches.Ink(patch);
+}
 
 // The patch under a segment's middle: the ink pixel nearest to it within a pixel.
 int PatchUnder(const Patches& patches, const StrokeSegment& s) {
@@ -159,18 +159,15 @@ int PatchUnder(const Patches& patches, const StrokeSegment& s) {
 // Whether each patch is a letter of a word: one of three or more small patches of like height
 // side by side in a row, close together, at least one of which its segments do not explain (a
 // curved letter). So the letters made only of straight strokes (I, T, H, E) go with their word,
-// while a row of ticks or of small squares, all straight, stays. `covered` holds each small
-// patch's covered ink, by patch.
-std::pmr::vector<char> WordPatches(const Patches& patches, int size,
-                                   const std::pmr::vector<std::pair<int, double>>& covered,
+// while a row of ticks or of small squares, all straight, stays.
+std::pmr::vector<char> WordPatches(const Patches& patches, int size, const CoveredInk& covered,
                                    std::pmr::memory_resource* memory) {
   constexpr int kLowestLetter = 5;
   std::pmr::vector<char> word(static_cast<std::size_t>(patches.Count()), 0, memory);
   std::pmr::vector<int> small(memory);
   for (int p = 0; p < patches.Count(); ++p) {
     const Patches::Box& b = patches.BoxOf(p);
-    const int w = b.maxX - b.minX + 1, h = b.maxY - b.minY + 1;
-    if (w <= size && h <= size && h >= kLowestLetter) small.push_back(p);
+    if (patches.Small(p, size) && b.maxY - b.minY + 1 >= kLowestLetter) small.push_back(p);
   }
   std::sort(small.begin(), small.end(), [&](int a, int b) { return patches.BoxOf(a).minX < patches.BoxOf(b).minX; });
   std::pmr::vector<int> parent(small.size(), memory);
@@ -199,9 +196,7 @@ std::pmr::vector<char> WordPatches(const Patches& patches, int size,
   for (std::size_t k = 0; k < small.size(); ++k) {
     const int r = root(static_cast<int>(k)), p = small[k];
     ++members[static_cast<std::size_t>(r)];
-    const auto it = std::lower_bound(covered.begin(), covered.end(), std::make_pair(p, -1.0));
-    const double explained = it != covered.end() && it->first == p ? it->second : 0;
-    if (explained < 0.8 * patches.Ink(p)) curved[static_cast<std::size_t>(r)] = 1;
+    if (Unexplained(patches, covered, p)) curved[static_cast<std::size_t>(r)] = 1;
   }
   for (std::size_t k = 0; k < small.size(); ++k) {
     const std::size_t r = static_cast<std::size_t>(root(static_cast<int>(k)));
@@ -228,8 +223,6 @@ void DropLetters(std::vector<StrokeSegment>& segments, const LetterPatches& lett
   // Only a segment no longer than a small patch's diagonal can lie on one.
   const double longest = size * 1.5;
   std::pmr::vector<int> patchOf(segments.size(), -1, memory);
-  std::pmr::vector<double> covered(memory);
-  std::pmr::vector<int> small(memory);  // the small patches met, in order
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const StrokeSegment& s = segments[i];
     const double length = std::hypot(s.x1 - s.x0, s.y1 - s.y0);
@@ -239,23 +232,19 @@ void DropLetters(std::vector<StrokeSegment>& segments, const LetterPatches& lett
     patchOf[i] = patch;
   }
   // Each small patch's covered ink, summed over its segments.
-  std::pmr::vector<std::pair<int, double>> cover(memory);
+  CoveredInk cover(memory);
   for (std::size_t i = 0; i < segments.size(); ++i) {
     if (patchOf[i] < 0) continue;
     const StrokeSegment& s = segments[i];
     cover.push_back({patchOf[i], std::hypot(s.x1 - s.x0, s.y1 - s.y0) * std::max(1.0, s.width)});
   }
   std::sort(cover.begin(), cover.end());
-  std::pmr::vector<std::pair<int, double>> total(memory);
+  CoveredInk total(memory);
   for (const auto& [patch, amount] : cover) {
     if (total.empty() || total.back().first != patch) total.push_back({patch, 0});
     total.back().second += amount;
   }
-  const auto letter = [&](int patch) {
-    if (patch < 0) return false;
-    const auto it = std::lower_bound(total.begin(), total.end(), std::make_pair(patch, -1.0));
-    return it->second < 0.8 * patches.Ink(patch);
-  };
+  const auto letter = [&](int patch) { return patch >= 0 && Unexplained(patches, total, patch); };
   const std::pmr::vector<char> words = WordPatches(patches, size, total, memory);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < segments.size(); ++i) {

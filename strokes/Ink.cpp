@@ -97,6 +97,16 @@ std::vector<int> NeighbourhoodPaper(const PaperBlocks& blocks) {
 
 }  // namespace
 
+void CountRowRuns(const InkMap& ink, std::pmr::vector<int>& rowFirst) {
+  rowFirst.assign(static_cast<std::size_t>(ink.height) + 1, 0);
+  for (int y = 0; y < ink.height; ++y) {
+    const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
+    int starts = 0;
+    for (int x = 0; x < ink.width; ++x) starts += row[x] >= ink.level && (x == 0 || row[x - 1] < ink.level);
+    rowFirst[static_cast<std::size_t>(y) + 1] = rowFirst[static_cast<std::size_t>(y)] + starts;
+  }
+}
+
 InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resource* memory, int threads) {
   InkMap map{.darkness = std::pmr::vector<std::uint8_t>(memory)};
   map.width = picture.Width();

@@ -36,6 +36,12 @@ struct InkMap {
   bool Ink(int x, int y) const { return Contains(x, y) && darkness[Index(x, y)] >= level; }
 };
 
+// How many runs of ink each row holds, as running sums: the runs of row y are the
+// [rowFirst[y], rowFirst[y + 1]) of a list of all rows' runs in order. Lists counted first get
+// their exact size, where a list grown in a block that never frees would hold every size it grew
+// through.
+void CountRowRuns(const InkMap& ink, std::pmr::vector<int>& rowFirst);
+
 // The ink map of `picture`; `fixedLevel` (1..255) replaces the measured ink level, 0 keeps it.
 // The map's memory comes from `memory`; with `threads` 2 the two halves of a large picture are
 // measured side by side.

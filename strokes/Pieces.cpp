@@ -91,15 +91,7 @@ RunSet ColumnRuns(const InkMap& ink, std::pmr::memory_resource* memory) {
 RunSet RowRuns(const InkMap& ink, std::pmr::memory_resource* memory) {
   const int width = ink.width, height = ink.height, level = ink.level;
   RunSet set(memory);
-  // Counted first, as the columns' are: a list grown in a block that never frees would hold every
-  // size it grew through.
-  set.laneFirst.assign(static_cast<std::size_t>(height) + 1, 0);
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
-    int starts = 0;
-    for (int x = 0; x < width; ++x) starts += row[x] >= level && (x == 0 || row[x - 1] < level);
-    set.laneFirst[static_cast<std::size_t>(y) + 1] = set.laneFirst[static_cast<std::size_t>(y)] + starts;
-  }
+  CountRowRuns(ink, set.laneFirst);
   set.runs.reserve(static_cast<std::size_t>(set.laneFirst.back()));
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
