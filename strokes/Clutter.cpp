@@ -4,11 +4,26 @@
 #include <cmath>
 #include <cstdint>
 #include <memory_resource>
+#include <span>
 
 namespace daljice {
 
 template <typename T>
 using Pmr = std::pmr::vector<T>;
+
+// Whether the pixel centred on (px, py) is ink of the stroke `s`: within half its width of its
+// centre line, and a little more for the pixels a digital line steps through (but not its
+// neighbours a whole pixel off), along it from end to end and past each end by as much, since an
+// end stops half the stroke's width short of the ink's.
+bool OnStroke(double px, double py, const StrokeSegment& s) {
+  const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+  const double length = std::hypot(dx, dy);
+  const double reach = 0.5 * std::max(1.0, s.width) + 0.4;
+  if (length <= 0) return std::hypot(px - s.x0, py - s.y0) <= reach;
+  const double along = ((px - s.x0) * dx + (py - s.y0) * dy) / length;
+  const double across = ((py - s.y0) * dx - (px - s.x0) * dy) / length;
+  return std::abs(across) <= reach && along >= -reach && along <= length + reach;
+}
 
 struct InkRun {
   int start, end;  // columns, inclusive
@@ -40,6 +55,26 @@ class Patches {
   }
   // The patch's darkness in pixels of full ink.
   double Ink(int patch) const { return mass_[static_cast<std::size_t>(patch)] / std::max(1, ink_.inkDarkness); }
+
+  // The patch's darkness, in pixels of full ink, that lies within reach of one of `segments`
+  // (those numbered `chosen`): at most half the segment's width and a little more from it, round
+  // its ends as a pen's tip is.
+  double InkNear(int patch, const std::vector<StrokeSegment>& segments, std::span<const std::size_t> chosen) const {
+    const Box& b = box_[static_cast<std::size_t>(patch)];
+    double near = 0;
+    for (int y = b.minY; y <= b.maxY; ++y) {
+      for (int x = b.minX; x <= b.maxX; ++x) {
+        if (At(x, y) != patch) continue;
+        for (const std::size_t i : chosen) {
+          if (OnStroke(x, y, segments[i])) {
+            near += ink_.Darkness(x, y);
+            break;
+          }
+        }
+      }
+    }
+    return near / std::max(1, ink_.inkDarkness);
+  }
 
   struct Box {
     int minX, maxX, minY, maxY;
@@ -231,18 +266,19 @@ void DropLetters(std::vector<StrokeSegment>& segments, const LetterPatches& lett
     if (patch < 0 || !patches.Small(patch, size)) continue;
     patchOf[i] = patch;
   }
-  // Each small patch's covered ink, summed over its segments.
-  CoveredInk cover(memory);
+  // Each small patch's ink within reach of its segments.
+  std::pmr::vector<std::size_t> onPatch(memory);
   for (std::size_t i = 0; i < segments.size(); ++i) {
-    if (patchOf[i] < 0) continue;
-    const StrokeSegment& s = segments[i];
-    cover.push_back({patchOf[i], std::hypot(s.x1 - s.x0, s.y1 - s.y0) * std::max(1.0, s.width)});
+    if (patchOf[i] >= 0) onPatch.push_back(i);
   }
-  std::sort(cover.begin(), cover.end());
+  std::sort(onPatch.begin(), onPatch.end(), [&](std::size_t a, std::size_t b) { return patchOf[a] < patchOf[b]; });
   CoveredInk total(memory);
-  for (const auto& [patch, amount] : cover) {
-    if (total.empty() || total.back().first != patch) total.push_back({patch, 0});
-    total.back().second += amount;
+  for (std::size_t k = 0; k < onPatch.size();) {
+    std::size_t end = k;
+    while (end < onPatch.size() && patchOf[onPatch[end]] == patchOf[onPatch[k]]) ++end;
+    const std::span<const std::size_t> own(onPatch.data() + k, end - k);
+    total.push_back({patchOf[onPatch[k]], patches.InkNear(patchOf[onPatch[k]], segments, own)});
+    k = end;
   }
   const auto letter = [&](int patch) { return patch >= 0 && Unexplained(patches, total, patch); };
   const std::pmr::vector<char> words = WordPatches(patches, size, total, memory);

@@ -5,8 +5,10 @@
 // (the rest is curves and pieces too short to list), while a short line, a dash or a small square
 // is all explained by its segments. So a segment is left out when the 8-connected patch of ink
 // it lies on fits in a square of StrokeOptions::textSize and the segments on that patch cover
-// less than four fifths of its ink (each segment covering its length times its width, the ink
-// counted in pixels of full darkness, so an anti-aliased stroke's half-dark pixels count half).
+// less than four fifths of its ink: the ink on the stroke of one of its segments (within half its
+// width across, and along it past each end by as much, since an end stops that short of the
+// ink's), counted in darkness, so an anti-aliased stroke's half-dark pixels count half and two
+// crossing strokes' ink counts once.
 //
 // Some letters are all straight strokes (I, T, H, E) and so are explained; they stand in words.
 // A word is three or more such small patches side by side in a row: of like height (the lower at

@@ -107,12 +107,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FindCase>& info) { return info.param.name; });
 
 TEST(Strokes, ADashedLineKeepsItsDashes) {
-  // Gaps of paper are no crossing: twelve pixels on, five off, along a row.
-  std::vector<Stroke> dashes;
-  for (int x = 10; x + 11 < 300; x += 17) dashes.push_back({static_cast<double>(x), 40, static_cast<double>(x + 11), 40});
-  const StrokeResult result = FindStrokes(Drawn(320, 80, dashes));
-  ASSERT_EQ(result.segments.size(), dashes.size());
-  for (const Stroke& d : dashes) EXPECT_LE(EndError(result.segments, d), 0.5);
+  // Gaps of paper are no crossing. A dash is a patch of ink as small as a letter, but its one
+  // segment explains it, ends included: a wide dash's ink runs half its width past its segment.
+  struct Case {
+    const char* name;
+    double dx, dy;  // a dash's run along the line
+    double width;
+  };
+  const Case cases[] = {
+      {"one pixel, twelve on and five off along a row", 11, 0, 1},
+      {"three pixels wide along a row", 11, 0, 3},
+      {"two pixels wide and steep", 4.5, 11, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<Stroke> dashes;
+    for (int k = 0; k < 12; ++k) {
+      const double x = 10 + k * 1.5 * c.dx, y = 40 + k * 1.5 * c.dy;
+      dashes.push_back({x, y, x + c.dx, y + c.dy, c.width});
+    }
+    const StrokeResult result = FindStrokes(Drawn(320, 260, dashes));
+    ASSERT_EQ(result.segments.size(), dashes.size()) << c.name;
+    for (const Stroke& d : dashes) EXPECT_LE(EndError(result.segments, d), 1.0) << c.name;
+  }
 }
 
 TEST(Strokes, LettersAreLeftOutButASmallSquareIsKept) {
