@@ -15,10 +15,10 @@ using Pmr = std::pmr::vector<T>;
 // centre line, and a little more for the pixels a digital line steps through (but not its
 // neighbours a whole pixel off), along it from end to end and past each end by as much, since an
 // end stops half the stroke's width short of the ink's.
-bool OnStroke(double px, double py, const StrokeSegment& s) {
+bool OnStroke(double px, double py, const StrokeSegment& s, double widest) {
   const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
   const double length = std::hypot(dx, dy);
-  const double reach = 0.5 * std::max(1.0, s.width) + 0.4;
+  const double reach = 0.5 * std::clamp(s.width, 1.0, std::max(1.0, widest)) + 0.4;
   if (length <= 0) return std::hypot(px - s.x0, py - s.y0) <= reach;
   const double along = ((px - s.x0) * dx + (py - s.y0) * dy) / length;
   const double across = ((py - s.y0) * dx - (px - s.x0) * dy) / length;
@@ -59,14 +59,15 @@ class Patches {
   // The patch's darkness, in pixels of full ink, that lies within reach of one of `segments`
   // (those numbered `chosen`): at most half the segment's width and a little more from it, round
   // its ends as a pen's tip is.
-  double InkNear(int patch, const std::vector<StrokeSegment>& segments, std::span<const std::size_t> chosen) const {
+  double InkNear(int patch, const std::vector<StrokeSegment>& segments, std::span<const std::size_t> chosen,
+                 double widest) const {
     const Box& b = box_[static_cast<std::size_t>(patch)];
     double near = 0;
     for (int y = b.minY; y <= b.maxY; ++y) {
       for (int x = b.minX; x <= b.maxX; ++x) {
         if (At(x, y) != patch) continue;
         for (const std::size_t i : chosen) {
-          if (OnStroke(x, y, segments[i])) {
+          if (OnStroke(x, y, segments[i], widest)) {
             near += ink_.Darkness(x, y);
             break;
           }
@@ -266,6 +267,18 @@ void DropLetters(std::vector<StrokeSegment>& segments, const LetterPatches& lett
     if (patch < 0 || !patches.Small(patch, size)) continue;
     patchOf[i] = patch;
   }
+  // The drawing's pens, from the segments too long for a letter: a blurred letter's blob gives
+  // strokes wider than any of them, which explain no more than a stroke of the widest pen would.
+  std::pmr::vector<double> pens(memory);
+  for (const StrokeSegment& s : segments) {
+    if (std::hypot(s.x1 - s.x0, s.y1 - s.y0) > longest) pens.push_back(s.width);
+  }
+  double widest = 1e9;
+  if (!pens.empty()) {
+    const auto ninth = pens.begin() + static_cast<std::ptrdiff_t>(pens.size() * 9 / 10);
+    std::nth_element(pens.begin(), ninth, pens.end());
+    widest = 1.5 * *ninth;
+  }
   // Each small patch's ink within reach of its segments.
   std::pmr::vector<std::size_t> onPatch(memory);
   for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -277,7 +290,7 @@ void DropLetters(std::vector<StrokeSegment>& segments, const LetterPatches& lett
     std::size_t end = k;
     while (end < onPatch.size() && patchOf[onPatch[end]] == patchOf[onPatch[k]]) ++end;
     const std::span<const std::size_t> own(onPatch.data() + k, end - k);
-    total.push_back({patchOf[onPatch[k]], patches.InkNear(patchOf[onPatch[k]], segments, own)});
+    total.push_back({patchOf[onPatch[k]], patches.InkNear(patchOf[onPatch[k]], segments, own, widest)});
     k = end;
   }
   const auto letter = [&](int patch) { return patch >= 0 && Unexplained(patches, total, patch); };

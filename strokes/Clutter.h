@@ -8,7 +8,9 @@
 // less than four fifths of its ink: the ink on the stroke of one of its segments (within half its
 // width across, and along it past each end by as much, since an end stops that short of the
 // ink's), counted in darkness, so an anti-aliased stroke's half-dark pixels count half and two
-// crossing strokes' ink counts once.
+// crossing strokes' ink counts once. A stroke explains no more than one of the drawing's widest
+// pens would (half as wide again as nine in ten of the segments too long for a letter): a scan
+// blurs a word into one blob, whose strokes come out as wide as its letters are tall.
 //
 // Some letters are all straight strokes (I, T, H, E) and so are explained; they stand in words.
 // A word is three or more such small patches side by side in a row: of like height (the lower at

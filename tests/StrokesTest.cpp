@@ -145,6 +145,23 @@ TEST(Strokes, LettersAreLeftOutButASmallSquareIsKept) {
   EXPECT_EQ(FindStrokes(Drawn(100, 60, both), keepLetters).segments.size(), square.size() + 1);
 }
 
+// A scan blurs a word into one blob, whose strokes come out as wide as the letters are tall. On a
+// small patch a stroke explains no more ink than one of the drawing's widest pens would, so such
+// a blob is left out beside thin lines but kept among lines as wide as itself.
+TEST(Strokes, AShortStrokeFarWiderThanTheDrawingsPensIsNoLine) {
+  const Stroke blob = {30, 80, 50, 80, 6};
+  struct Case {
+    const char* name;
+    double pen;  // the width of the drawing's long lines
+    std::size_t segments;
+  };
+  const Case cases[] = {{"beside thin lines", 1, 2}, {"among lines as wide", 6, 3}};
+  for (const Case& c : cases) {
+    const std::vector<Stroke> strokes = {{10, 20, 190, 20, c.pen}, {10, 140, 190, 140, c.pen}, blob};
+    EXPECT_EQ(FindStrokes(Drawn(200, 160, strokes)).segments.size(), c.segments) << c.name;
+  }
+}
+
 // Letters made only of straight strokes (H, I) are left out with the word they stand in, told by a
 // curved letter beside them; a row of small squares, or of straight letters alone, is kept.
 TEST(Strokes, WordsAreLeftOutWithTheirStraightLetters) {
