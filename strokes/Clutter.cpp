@@ -91,10 +91,8 @@ class Patches {
       const std::uint8_t* row = ink_.darkness.data() + ink_.Index(0, y);
       int x = 0;
       while (x < ink_.width) {
-        if (row[x] < ink_.level) {
-          ++x;
-          continue;
-        }
+        x = NextInk(row, x, ink_.width, static_cast<std::uint8_t>(ink_.level));
+        if (x == ink_.width) break;
         const int start = x;
         while (x < ink_.width && row[x] >= ink_.level) ++x;
         runs_.push_back({start, x - 1});

@@ -35,6 +35,24 @@ struct PaperBlocks {
   std::vector<int> spread;  // upper minus lower quartile, per block
 };
 
+// Adds the values of `chunk` to `histogram`. A drawing's paper is mostly one value, and counting
+// it pixel by pixel would make every count wait for the one before; a chunk of one value is
+// counted at once.
+void CountChunk(const std::uint8_t* chunk, int length, std::uint32_t* histogram) {
+  static_assert(kBlock == 32);
+  std::uint8_t differs = 0;
+  if (length == kBlock) {
+    for (int i = 0; i < kBlock; ++i) differs |= chunk[i] ^ chunk[0];
+  } else {
+    for (int i = 0; i < length; ++i) differs |= chunk[i] ^ chunk[0];
+  }
+  if (differs == 0) {
+    histogram[chunk[0]] += static_cast<std::uint32_t>(length);
+    return;
+  }
+  for (int i = 0; i < length; ++i) ++histogram[chunk[i]];
+}
+
 // The grey of block rows [firstRow, lastRow) into `grey`, and their blocks' paper and spread.
 void MeasurePaper(const Picture& picture, int firstRow, int lastRow, std::pmr::vector<std::uint8_t>& grey,
                   PaperBlocks& blocks) {
@@ -46,10 +64,10 @@ void MeasurePaper(const Picture& picture, int firstRow, int lastRow, std::pmr::v
     for (int y = y0; y < y1; ++y) {
       const Colour* row = picture.Row(y);
       std::uint8_t* out = grey.data() + static_cast<std::size_t>(y) * width;
-      for (int x = 0; x < width; ++x) {
-        const std::uint8_t g = Grey(row[x]);
-        out[x] = g;
-        ++histograms[static_cast<std::size_t>(x / kBlock) * 256 + g];
+      for (int x = 0; x < width; ++x) out[x] = Grey(row[x]);
+      for (int bx = 0; bx < blocks.columns; ++bx) {
+        const int x0 = bx * kBlock;
+        CountChunk(out + x0, std::min(kBlock, width - x0), &histograms[static_cast<std::size_t>(bx) * 256]);
       }
     }
     for (int bx = 0; bx < blocks.columns; ++bx) {
@@ -68,10 +86,12 @@ void MeasureDarkness(InkMap& map, const std::vector<int>& paper, int columns, in
   for (int y = firstRow; y < lastRow; ++y) {
     std::uint8_t* row = map.darkness.data() + map.Index(0, y);
     const int* blockPaper = &paper[static_cast<std::size_t>(y / kBlock) * columns];
-    for (int x = 0; x < map.width; ++x) {
-      const int d = blockPaper[x / kBlock] - row[x];
-      row[x] = static_cast<std::uint8_t>(d > 0 ? d : 0);
-      ++histogram[row[x]];
+    for (int bx = 0; bx < columns; ++bx) {
+      const int x0 = bx * kBlock, length = std::min(kBlock, map.width - x0);
+      const std::uint8_t p = static_cast<std::uint8_t>(blockPaper[bx]);
+      std::uint8_t* chunk = row + x0;
+      for (int i = 0; i < length; ++i) chunk[i] = static_cast<std::uint8_t>(p > chunk[i] ? p - chunk[i] : 0);
+      CountChunk(chunk, length, histogram.data());
     }
   }
 }
@@ -99,10 +119,16 @@ std::vector<int> NeighbourhoodPaper(const PaperBlocks& blocks) {
 
 void CountRowRuns(const InkMap& ink, std::pmr::vector<int>& rowFirst) {
   rowFirst.assign(static_cast<std::size_t>(ink.height) + 1, 0);
+  const std::uint8_t level = static_cast<std::uint8_t>(std::min(ink.level, 255));
   for (int y = 0; y < ink.height; ++y) {
     const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
-    int starts = 0;
-    for (int x = 0; x < ink.width; ++x) starts += row[x] >= ink.level && (x == 0 || row[x - 1] < ink.level);
+    // A run starts at ink after paper, or at the left edge; counted without a branch per pixel.
+    int starts = ink.width > 0 && row[0] >= level;
+    for (int x0 = 1; x0 < ink.width; x0 += kPaperChunk) {
+      const int x1 = std::min(ink.width, x0 + kPaperChunk);
+      if (x1 - x0 == kPaperChunk && !ChunkHasInk(row + x0, nullptr, level)) continue;
+      for (int x = x0; x < x1; ++x) starts += (row[x] >= level) & (row[x - 1] < level);
+    }
     rowFirst[static_cast<std::size_t>(y) + 1] = rowFirst[static_cast<std::size_t>(y)] + starts;
   }
 }

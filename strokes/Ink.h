@@ -10,6 +10,7 @@
 // of the clearly dark pixels stay within. The ink level lies a third of the way to the ink, and
 // at least four times the noise above the paper: a clean drawing's ink is every pixel darker
 // than 2/3 of white, a pale scan's the faint rules but not the grain of its paper.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory_resource>
@@ -35,6 +36,30 @@ struct InkMap {
   int Darkness(int x, int y) const { return darkness[Index(x, y)]; }
   bool Ink(int x, int y) const { return Contains(x, y) && darkness[Index(x, y)] >= level; }
 };
+
+// Most of a drawing is paper, so the loops over every pixel step over it a chunk at a time: a
+// fixed-length test of a chunk the compiler turns into a few vector instructions.
+constexpr int kPaperChunk = 32;
+
+// Whether one of the kPaperChunk darknesses from `a`, or from `b` when given, reaches `level`.
+inline bool ChunkHasInk(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t level) {
+  // The darkest of the chunk, then one comparison: a maximum of bytes is one instruction for
+  // sixteen of them, an unsigned comparison several.
+  std::uint8_t darkest = 0;
+  if (b == nullptr) {
+    for (int i = 0; i < kPaperChunk; ++i) darkest = std::max(darkest, a[i]);
+  } else {
+    for (int i = 0; i < kPaperChunk; ++i) darkest = std::max(darkest, std::max(a[i], b[i]));
+  }
+  return darkest >= level;
+}
+
+// The first x from `x` on where `row` (`width` darknesses) reaches `level`, or `width`.
+inline int NextInk(const std::uint8_t* row, int x, int width, std::uint8_t level) {
+  while (x + kPaperChunk <= width && !ChunkHasInk(row + x, nullptr, level)) x += kPaperChunk;
+  while (x < width && row[x] < level) ++x;
+  return x;
+}
 
 // How many runs of ink each row holds, as running sums: the runs of row y are the
 // [rowFirst[y], rowFirst[y + 1]) of a list of all rows' runs in order. Lists counted first get
