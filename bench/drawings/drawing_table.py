@@ -16,9 +16,9 @@ Results also go to OUT/results.json. Pictures are written under OUT (default: a 
 the system's temporary folder); nothing is written into the project.
 
 Detectors (on the picture as stored, grey = OpenCV's BGR-to-grey conversion):
-  razpoznaj  `razpoznaj --drawing --json --timings PICTURE`, run once per picture; time: the
-             "total" its --timings prints on standard error (in-process); the whole process's
-             wall time is kept in results.json.
+  razpoznaj  `razpoznaj --drawing --json --timings PICTURE`, a fresh process per run; time: the
+             median over --repeats runs of the "total" its --timings prints on standard error
+             (in-process); the median of the whole process's wall time is kept in results.json.
   hough      cv2.HoughLinesP on ink = grey < 128: rho 1, theta 1 degree, threshold 20,
              minLineLength 10, maxLineGap 4.
   lsd        cv2.createLineSegmentDetector() with its defaults (when this OpenCV has it).
@@ -132,6 +132,22 @@ def run_razpoznaj(exe, picture, extra, timeout):
     return "ok", segs, inproc, wall, warnings
 
 
+def run_razpoznaj_repeated(exe, picture, extra, timeout, repeats):
+    """run_razpoznaj's result of the first run, with the median in-process and process ms over
+    up to `repeats` runs (each a fresh process; fewer when one takes over 2 s), as the peers'."""
+    status, segs, ms, wall, warnings = run_razpoznaj(exe, picture, extra, timeout)
+    times, walls = [ms], [wall]
+    while status == "ok" and len(times) < repeats and wall < 2000:
+        again = run_razpoznaj(exe, picture, extra, timeout)
+        if again[0] != "ok" or again[2] is None:
+            break
+        times.append(again[2])
+        walls.append(again[3])
+    if ms is not None:
+        ms = statistics.median(times)
+    return status, segs, ms, statistics.median(walls), warnings
+
+
 def kind_of(name, manifest):
     if name in manifest and "kind" in manifest[name]:
         return manifest[name]["kind"]
@@ -210,8 +226,8 @@ def main():
                "n_truth": len(truth), "detectors": {}}
         for name in detectors:
             if name == "razpoznaj":
-                status, segs, ms, wall, warnings = run_razpoznaj(args.razpoznaj, bmp, extra,
-                                                                 args.timeout)
+                status, segs, ms, wall, warnings = run_razpoznaj_repeated(
+                    args.razpoznaj, bmp, extra, args.timeout, args.repeats)
                 extra_info = {"status": status, "process_ms": wall, "warnings": warnings}
             else:
                 segs, ms = timed(lambda: table[name](grey), args.repeats)
