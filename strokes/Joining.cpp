@@ -83,7 +83,7 @@ class Joiner {
     rows_ = ink.height / kCell + 1;
     cells_.resize(static_cast<std::size_t>(columns_) * rows_);
     seen_.assign(strokes_.size(), -1);
-    maxGap_ = 3.0 * options.maxWidth;
+    maxGap_ = 6.0 * options.maxWidth;
     for (std::size_t i = 0; i < strokes_.size(); ++i) Register(static_cast<int>(i));
   }
 

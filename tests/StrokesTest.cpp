@@ -98,6 +98,20 @@ INSTANTIATE_TEST_SUITE_P(
         // A crossing stroke cuts every run of the other; the pieces join over its ink.
         FindCase{"Crossing", 120, 120, {{10, 60, 110, 60}, {60, 10, 60, 110}}, 0.75},
         FindCase{"ThickCorner", 160, 160, {{20, 20, 140, 20, 5}, {140, 20, 140, 140, 5}}, 1.0},
+        // A dense drawing's strokes merge into bands: a line crossing one runs through thirty
+        // pixels of other ink, and is one segment still.
+        FindCase{"ThroughABandOfStrokes",
+                 200,
+                 80,
+                 {{10, 40, 190, 40},
+                  {80, 25, 80, 55, 3},
+                  {85, 25, 85, 55, 3},
+                  {90, 25, 90, 55, 3},
+                  {95, 25, 95, 55, 3},
+                  {100, 25, 100, 55, 3},
+                  {105, 25, 105, 55, 3},
+                  {110, 25, 110, 55, 3}},
+                 1.0},
         // Hatching: many equal parallel strokes, each on its own.
         FindCase{"HatchFivePixelsApart",
                  200,
