@@ -59,15 +59,15 @@ bool ReadsOriginal(const Job& job) {
 std::string ResultText(const Options& options, const Job& job, bool batch, const PictureRun& run,
                        const std::vector<std::string>& warnings, const std::optional<Failure>& outputError) {
   if (options.json) {
-    nlohmann::json result = ResultJson(job.picture, run, options.request.preset);
+    JsonMembers result = ResultJson(job.picture, run, options.request.preset);
     // A run's own error comes first; an output that failed after a good run is the error.
     if (run.error) {
-      result["error"] = *run.error;
+      result.Set("error", *run.error);
     } else if (outputError) {
-      result["error"] = outputError->message;
+      result.Set("error", outputError->message);
     }
-    if (!warnings.empty()) result["warnings"] = warnings;
-    return result.dump() + "\n";
+    if (!warnings.empty()) result.Set("warnings", warnings);
+    return result.Dump() + "\n";
   }
   std::string out;
   if (batch) out += EscapeControlCharacters(*job.picture) + ":\n";

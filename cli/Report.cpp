@@ -24,32 +24,24 @@ nlohmann::json RealSegmentJson(const RealSegment& s, bool hundredths) {
 // with its pass; the segments with their ends on the line; the refined segments. Under --drawing
 // "segments" holds the refined ones (what a consumer of drawings wants) and "listed_segments" the
 // listed ones.
-void AddDrawingJson(nlohmann::json& result, const DrawingResult& drawing, bool preset) {
-  nlohmann::json lines = nlohmann::json::array();
-  for (const DrawnLine& line : drawing.lines) {
-    lines.push_back({{"a", line.a}, {"b", line.b}, {"votes", line.votes}, {"pass", line.pass}});
-  }
-  nlohmann::json segments = nlohmann::json::array();
-  for (const DrawnSegment& s : drawing.segments) {
-    segments.push_back({{"start", {s.raw.startX, s.raw.startY}},
-                        {"end", {s.raw.endX, s.raw.endY}},
-                        {"line", s.raw.line - 1},
-                        {"pass", s.pass},
-                        {"on_line", RealSegmentJson(s.onLine, preset)}});
-  }
-  nlohmann::json refined = nlohmann::json::array();
-  for (const RealSegment& s : drawing.refined) refined.push_back(RealSegmentJson(s, preset));
-  result["points"] = drawing.points;
-  result["pairs"] = drawing.pairs;
-  result["passes"] = drawing.passes;
-  result["lines"] = lines;
-  if (preset) {
-    result["segments"] = refined;
-    result["listed_segments"] = segments;
-  } else {
-    result["segments"] = segments;
-    result["refined"] = refined;
-  }
+void AddDrawingJson(JsonMembers& result, const DrawingResult& drawing, bool preset) {
+  const auto line = [](const DrawnLine& l) -> nlohmann::json {
+    return {{"a", l.a}, {"b", l.b}, {"votes", l.votes}, {"pass", l.pass}};
+  };
+  const auto listed = [&](const DrawnSegment& s) -> nlohmann::json {
+    return {{"start", {s.raw.startX, s.raw.startY}},
+            {"end", {s.raw.endX, s.raw.endY}},
+            {"line", s.raw.line - 1},
+            {"pass", s.pass},
+            {"on_line", RealSegmentJson(s.onLine, preset)}};
+  };
+  const auto refined = [&](const RealSegment& s) { return RealSegmentJson(s, preset); };
+  result.Set("points", drawing.points);
+  result.Set("pairs", drawing.pairs);
+  result.Set("passes", drawing.passes);
+  result.SetList("lines", drawing.lines, line);
+  result.SetList(preset ? "segments" : "refined", drawing.refined, refined);
+  result.SetList(preset ? "listed_segments" : "segments", drawing.segments, listed);
 }
 
 }  // namespace
@@ -81,24 +73,35 @@ std::string ErrorJson(const std::optional<std::string>& picture, const std::stri
   return result.dump() + "\n";
 }
 
-nlohmann::json ResultJson(const std::optional<std::string>& picture, const PictureRun& run, bool preset) {
-  const MemoryWindow& window = *run.window;
-  nlohmann::json lines = nlohmann::json::array();
-  for (const FoundLine& line : run.lines) lines.push_back({{"a", line.a}, {"b", line.b}, {"votes", line.votes}});
-  nlohmann::json segments = nlohmann::json::array();
-  for (const Segment& s : window.segments) {
-    // JSON arrays count from 0, the line list from 1.
-    segments.push_back({{"start", {s.startX, s.startY}}, {"end", {s.endX, s.endY}}, {"line", s.line - 1}});
+std::string JsonMembers::Dump() const {
+  std::string text = "{";
+  for (const auto& [name, value] : members_) {
+    if (text.size() > 1) text += ',';
+    text += nlohmann::json(name).dump() + ":" + value;
   }
-  nlohmann::json result = {
-      {"width", window.picture.Width()},  {"height", window.picture.Height()},
-      {"points", run.points},             {"pairs", run.pairs},
-      {"caption", window.caption},        {"label1", window.pointCounter},
-      {"label2", window.pairCounter},     {"memo1", window.coefficientLines},
-      {"memo2", window.segmentLines},     {"lines", lines},
-      {"segments", segments},
-  };
-  if (picture) result["file"] = *picture;
+  return text + "}";
+}
+
+JsonMembers ResultJson(const std::optional<std::string>& picture, const PictureRun& run, bool preset) {
+  const MemoryWindow& window = *run.window;
+  JsonMembers result;
+  result.Set("width", window.picture.Width());
+  result.Set("height", window.picture.Height());
+  result.Set("points", run.points);
+  result.Set("pairs", run.pairs);
+  result.Set("caption", window.caption);
+  result.Set("label1", window.pointCounter);
+  result.Set("label2", window.pairCounter);
+  result.SetList("memo1", window.coefficientLines, [](const std::string& line) { return nlohmann::json(line); });
+  result.SetList("memo2", window.segmentLines, [](const std::string& line) { return nlohmann::json(line); });
+  result.SetList("lines", run.lines, [](const FoundLine& line) -> nlohmann::json {
+    return {{"a", line.a}, {"b", line.b}, {"votes", line.votes}};
+  });
+  // JSON arrays count from 0, the line list from 1.
+  result.SetList("segments", window.segments, [](const Segment& s) -> nlohmann::json {
+    return {{"start", {s.startX, s.startY}}, {"end", {s.endX, s.endY}}, {"line", s.line - 1}};
+  });
+  if (picture) result.Set("file", *picture);
   if (run.drawing) AddDrawingJson(result, *run.drawing, preset);
   return result;
 }

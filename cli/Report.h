@@ -2,6 +2,7 @@
 // What razpoznaj prints of one picture: the JSON object (--json), the timing line (--timings) and
 // the failure lines, each naming the picture as the user named it.
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -31,9 +32,32 @@ std::string FailureLine(const std::optional<std::string>& picture, const Failure
 // The JSON object of a picture that failed before its run, with its newline.
 std::string ErrorJson(const std::optional<std::string>& picture, const std::string& message);
 
+// A JSON object written member by member, as nlohmann::json's dump() writes one (members in the
+// order of their names, no spaces): each value is written out when it is set, and a list element
+// by element, so the tree of a drawing's thousands of segments (a kilobyte or two each) never
+// stands whole in memory beside the picture.
+class JsonMembers {
+ public:
+  void Set(const std::string& name, const nlohmann::json& value) { members_[name] = value.dump(); }
+  // `items` as a JSON array, each element made by `element` and written at once.
+  template <typename Items, typename Element>
+  void SetList(const std::string& name, const Items& items, Element element) {
+    std::string text = "[";
+    for (const auto& item : items) {
+      if (text.size() > 1) text += ',';
+      text += element(item).dump();
+    }
+    members_[name] = text + "]";
+  }
+  std::string Dump() const;
+
+ private:
+  std::map<std::string, std::string> members_;  // name -> its value's JSON text
+};
+
 // The JSON object of a run: counters, captions, lists, lines and segments; a drawing run's lists
 // in place of the last pass's (under the preset "segments" holds the refined ones).
-nlohmann::json ResultJson(const std::optional<std::string>& picture, const PictureRun& run, bool preset);
+JsonMembers ResultJson(const std::optional<std::string>& picture, const PictureRun& run, bool preset);
 
 // "razpoznaj: NAME: timings: scan 1.00 ms, ..." with its newline.
 std::string TimingsText(const std::string& who, const StageTimings& timings);

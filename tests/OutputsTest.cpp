@@ -7,6 +7,7 @@
 #include "cli/DxfOutput.h"
 #include "cli/Jobs.h"
 #include "cli/Outputs.h"
+#include "cli/Report.h"
 #include "cli/SvgOutput.h"
 #include "cli/VectorDrawing.h"
 #include "files/PngFile.h"
@@ -133,6 +134,34 @@ TEST(Outputs, PicturesTakeTheirKindFromTheName) {
   const Picture drawn = DecodeBmp({reinterpret_cast<const std::uint8_t*>(overlay.data()), overlay.size()});
   EXPECT_EQ(drawn.At(184, 100), 0x0000FF00u);
   EXPECT_EQ(drawn.At(10, 10), 0x00FFFFFFu);
+}
+
+// --json's object is written member by member, not built whole: its text must be what the tree's
+// dump() gives, names in their order (a later Set replaces), escapes and nesting included.
+TEST(Outputs, JsonWrittenMemberByMemberIsTheWholeTreesText) {
+  const std::vector<std::vector<double>> segments = {{1.5, 2, 3, 4}, {-0.25, 1e-7, 1e300, 0}};
+  const auto element = [](const std::vector<double>& s) -> nlohmann::json {
+    return {{"start", {s[0], s[1]}}, {"end", {s[2], s[3]}}};
+  };
+  JsonMembers members;
+  nlohmann::json tree;
+  members.Set("width", 640);
+  tree["width"] = 640;
+  members.Set("file", "na\xc4\x8drt \"x\"\n.bmp");
+  tree["file"] = "na\xc4\x8drt \"x\"\n.bmp";
+  members.SetList("segments", std::vector<std::vector<double>>{}, element);
+  members.SetList("memo1", std::vector<std::string>{"a=90, b=-184"}, [](const std::string& l) { return nlohmann::json(l); });
+  tree["memo1"] = {"a=90, b=-184"};
+  members.SetList("segments", segments, element);
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& s : segments) list.push_back(element(s));
+  tree["segments"] = list;
+  members.SetList("lines", std::vector<int>{}, [](int) { return nlohmann::json(); });
+  tree["lines"] = nlohmann::json::array();
+  members.Set("Zed", nullptr);
+  tree["Zed"] = nullptr;
+  EXPECT_EQ(members.Dump(), tree.dump());
+  EXPECT_EQ(JsonMembers().Dump(), nlohmann::json::object().dump());
 }
 
 }  // namespace
