@@ -190,7 +190,7 @@ int PatchUnder(const Patches& patches, const StrokeSegment& s) {
   return -1;
 }
 
-// Whether each patch is a letter of a word: one of three or more small patches of like height
+// Whether each patch is a letter of a word: one of two or more small patches of like height
 // side by side in a row, close together, at least one of which its segments do not explain (a
 // curved letter). So the letters made only of straight strokes (I, T, H, E) go with their word,
 // while a row of ticks or of small squares, all straight, stays.
@@ -234,7 +234,7 @@ std::pmr::vector<char> WordPatches(const Patches& patches, int size, const Cover
   }
   for (std::size_t k = 0; k < small.size(); ++k) {
     const std::size_t r = static_cast<std::size_t>(root(static_cast<int>(k)));
-    if (members[r] >= 3 && curved[r]) word[static_cast<std::size_t>(small[k])] = 1;
+    if (members[r] >= 2 && curved[r]) word[static_cast<std::size_t>(small[k])] = 1;
   }
   return word;
 }

@@ -13,7 +13,7 @@
 // blurs a word into one blob, whose strokes come out as wide as its letters are tall.
 //
 // Some letters are all straight strokes (I, T, H, E) and so are explained; they stand in words.
-// A word is three or more such small patches side by side in a row: of like height (the lower at
+// A word is two or more such small patches side by side in a row (a label as short as "R2"): of like height (the lower at
 // least half the higher, their heights overlapping by three fifths), at most three fifths of
 // their height apart, and at least 5 px high, so a dashed line's dashes make no word. When one of
 // a word's patches is a letter by the rule above, a curved one, the segments on all its patches

@@ -206,6 +206,7 @@ TEST(Strokes, WordsAreLeftOutWithTheirStraightLetters) {
   };
   const Case cases[] = {
       {"H I O H: a word", row({h(10), i(30), o(36), h(52)}), 0},
+      {"H O: a label of two letters", row({h(10), o(30)}), 0},
       {"H I H: straight letters alone", row({h(10), i(30), h(36)}), 7},
       {"four small squares in a row", row({square(10), square(30), square(50), square(70)}), 16},
       {"H O H set far apart", row({h(10), o(50), h(90)}), 6},
