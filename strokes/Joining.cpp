@@ -65,14 +65,16 @@ bool DarkNear(const InkMap& ink, double x, double y, double ux, double uy, int d
 }
 
 // Whether the stretch of `line` from `from` to `to` (along it) is ink for four fifths of its
-// length, at `darkness`.
+// length, at `darkness`, or but for one pixel: a short gap is a few samples, and a one-pixel
+// stroke that steps where it crosses another leaves one of them beside its ink, while a gap of
+// paper leaves them all.
 bool InkAlong(const InkMap& ink, const FittedLine& line, double from, double to, int darkness) {
   int steps = 0, inked = 0;
   for (double t = from + 0.5; t < to; t += 1.0) {
     ++steps;
     if (DarkNear(ink, line.X(t), line.Y(t), line.ux, line.uy, darkness)) ++inked;
   }
-  return steps == 0 || inked * 5 >= steps * 4;
+  return steps == 0 || inked * 5 >= steps * 4 || (steps >= 2 && inked + 1 >= steps);
 }
 
 class Joiner {

@@ -5,7 +5,8 @@
 // Two pieces join when their lines agree within 5 degrees, each end of the shorter lies within
 // the straightness (plus a quarter of the stroke's width) of the longer's line and of the line
 // fitted to both, and the gap between them along it is at most 2 px or is ink for four fifths of its
-// length (between two pieces of twice the shortest length, ink at half the ink level: a scan
+// length, or for all of it but one pixel (a one-pixel line may step just where it crosses another)
+// (between two pieces of twice the shortest length, ink at half the ink level: a scan
 // fades), up to six of the widest strokes' widths: where a dense drawing's strokes merge into
 // bands, or a scan's crossings into blots, a line runs through long stretches of other ink. So a
 // stroke cut by a crossing is one segment again, while a dashed line's gaps of paper keep its

@@ -98,6 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A crossing stroke cuts every run of the other; the pieces join over its ink.
         FindCase{"Crossing", 120, 120, {{10, 60, 110, 60}, {60, 10, 60, 110}}, 0.75},
         FindCase{"ThickCorner", 160, 160, {{20, 20, 140, 20, 5}, {140, 20, 140, 140, 5}}, 1.0},
+        // A one-pixel line that steps just where it crosses another: the gap between its pieces
+        // is ink but for one sample beside the step.
+        FindCase{"ShallowCrossingAtItsStep", 262, 132, {{1, 51, 259, 78}, {133, 5, 144, 129}}, 0.75},
         // A dense drawing's strokes merge into bands: a line crossing one runs through thirty
         // pixels of other ink, and is one segment still.
         FindCase{"ThroughABandOfStrokes",
