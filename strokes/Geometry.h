@@ -70,6 +70,18 @@ inline FittedLine FitLine(const Moments& m) {
   return line;
 }
 
+// std::floor and std::lround to an int, exactly, for values well within an int's range. On the
+// baseline x86-64 both are calls into the maths library, and the ends' settling makes millions.
+inline int FloorToInt(double v) {
+  const int i = static_cast<int>(v);  // towards zero
+  return v < i ? i - 1 : i;
+}
+inline int RoundToInt(double v) {
+  const int i = static_cast<int>(v);
+  const double rest = v - i;  // exact: i is v without its fraction
+  return rest >= 0.5 ? i + 1 : rest <= -0.5 ? i - 1 : i;
+}
+
 // Whether the angle between two lines' directions, folded into 0..pi/2, is at most the angle
 // whose tangent is `tangent`.
 inline bool WithinAngle(const FittedLine& a, const FittedLine& b, double tangent) {

@@ -58,7 +58,7 @@ Stroke FromPiece(const Piece& p) {
 // least `darkness` darker than its paper.
 bool DarkNear(const InkMap& ink, double x, double y, double ux, double uy, int darkness) {
   for (const double side : {0.0, 0.5, -0.5}) {
-    const int px = static_cast<int>(std::lround(x - side * uy)), py = static_cast<int>(std::lround(y + side * ux));
+    const int px = RoundToInt(x - side * uy), py = RoundToInt(y + side * ux);
     if (ink.Contains(px, py) && ink.Darkness(px, py) >= darkness) return true;
   }
   return false;
@@ -123,8 +123,8 @@ class Joiner {
     int lastX = -2, lastY = -2;
     for (double t = from;; t += kCell / 2.0) {
       const double tt = std::min(t, to);
-      const int cx = static_cast<int>(std::floor((s.a.x + tt * ux) / kCell));
-      const int cy = static_cast<int>(std::floor((s.a.y + tt * uy) / kCell));
+      const int cx = FloorToInt((s.a.x + tt * ux) / kCell);
+      const int cy = FloorToInt((s.a.y + tt * uy) / kCell);
       if (cx != lastX || cy != lastY) visit(cx, cy);
       lastX = cx;
       lastY = cy;
@@ -229,10 +229,24 @@ double CapBack(double width, bool soft) { return soft ? 0.5 * std::max(0.0, widt
 
 // The darkness at (x, y), interpolated between the four pixels round it.
 double DarknessAt(const InkMap& ink, double x, double y) {
-  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  const int x0 = FloorToInt(x), y0 = FloorToInt(y);
   const double fx = x - x0, fy = y - y0;
-  const auto at = [&](int px, int py) { return ink.Contains(px, py) ? ink.Darkness(px, py) : 0; };
-  return (1 - fy) * ((1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0)) + fy * ((1 - fx) * at(x0, y0 + 1) + fx * at(x0 + 1, y0 + 1));
+  int d00, d10, d01, d11;
+  if (x0 >= 0 && y0 >= 0 && x0 + 1 < ink.width && y0 + 1 < ink.height) {
+    // Inside, as nearly always: the four pixels without a bounds check each.
+    const std::uint8_t* p = ink.darkness.data() + ink.Index(x0, y0);
+    d00 = p[0];
+    d10 = p[1];
+    d01 = p[ink.width];
+    d11 = p[ink.width + 1];
+  } else {
+    const auto at = [&](int px, int py) { return ink.Contains(px, py) ? ink.Darkness(px, py) : 0; };
+    d00 = at(x0, y0);
+    d10 = at(x0 + 1, y0);
+    d01 = at(x0, y0 + 1);
+    d11 = at(x0 + 1, y0 + 1);
+  }
+  return (1 - fy) * ((1 - fx) * d00 + fx * d10) + fy * ((1 - fx) * d01 + fx * d11);
 }
 
 // The darkness of the stroke at a point of its centre line: the darkest within half a pixel
