@@ -176,7 +176,6 @@ class Joiner {
   bool TryJoin(int i, int j) {
     Stroke& s = strokes_[i];
     const Stroke& o = strokes_[j];
-    if (!WithinAngle(s.line, o.line, kMaxJoinTangent)) return false;
     const double width = std::max(s.Width(), o.Width());
     const double across = options_.straightness + 0.1 * width;
     if (std::abs(s.line.Across(o.a.x, o.a.y)) > across || std::abs(s.line.Across(o.b.x, o.b.y)) > across) return false;
@@ -184,6 +183,14 @@ class Joiner {
     double o0 = s.line.Along(o.a.x, o.a.y), o1 = s.line.Along(o.b.x, o.b.y);
     if (o0 > o1) std::swap(o0, o1);
     const double gap = std::max(o0 - s1, s0 - o1);
+    // A short wide piece's direction is known to about its width over its length: the column
+    // and the row half of a short oblique dash lie on each other but differ by more than 5
+    // degrees. Pieces end to end keep the 5 degrees, or a curve's edges would join as one chord.
+    const double shorter = std::min(s.Length(), o.Length());
+    const bool onEachOther = shorter > 0 && gap < -0.5 * shorter;
+    if (!WithinAngle(s.line, o.line, onEachOther ? std::max(kMaxJoinTangent, width / shorter) : kMaxJoinTangent)) {
+      return false;
+    }
     if (gap > maxGap_) return false;
     if (gap > 2) {
       const bool after = o0 - s1 > s0 - o1;

@@ -2,7 +2,9 @@
 // The last steps of the stroke engine: pieces of one stroke joined, ends taken to the ink's end,
 // the short left out.
 //
-// Two pieces join when their lines agree within 5 degrees, each end of the shorter lies within
+// Two pieces join when their lines agree within 5 degrees (pieces lying on each other, by their
+// width over the shorter's length, if that is more: the column and the row half of a short
+// oblique dash), each end of the shorter lies within
 // the straightness (plus a quarter of the stroke's width) of the longer's line and of the line
 // fitted to both, and the gap between them along it is at most 2 px or is ink for four fifths of its
 // length, or for all of it but one pixel (a one-pixel line may step just where it crosses another)

@@ -135,6 +135,8 @@ TEST(Strokes, ADashedLineKeepsItsDashes) {
       {"one pixel, twelve on and five off along a row", 11, 0, 1},
       {"three pixels wide along a row", 11, 0, 3},
       {"two pixels wide and steep", 4.5, 11, 2},
+      // The column and the row half each see a short oblique dash, a little apart in direction.
+      {"three pixels wide at 45 degrees, once each", 8, 8, 3},
   };
   for (const Case& c : cases) {
     std::vector<Stroke> dashes;
