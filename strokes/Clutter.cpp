@@ -11,6 +11,8 @@ namespace daljice {
 template <typename T>
 using Pmr = std::pmr::vector<T>;
 
+namespace {
+
 // Whether the pixel centred on (px, py) is ink of the stroke `s`: within half its width of its
 // centre line, and a little more for the pixels a digital line steps through (but not its
 // neighbours a whole pixel off), along it from end to end and past each end by as much, since an
@@ -24,6 +26,8 @@ bool OnStroke(double px, double py, const StrokeSegment& s, double widest) {
   const double across = ((py - s.y0) * dx - (px - s.x0) * dy) / length;
   return std::abs(across) <= reach && along >= -reach && along <= length + reach;
 }
+
+}  // namespace
 
 struct InkRun {
   int start, end;  // columns, inclusive
@@ -56,21 +60,21 @@ class Patches {
   // The patch's darkness in pixels of full ink.
   double Ink(int patch) const { return mass_[static_cast<std::size_t>(patch)] / std::max(1, ink_.inkDarkness); }
 
-  // The patch's darkness, in pixels of full ink, that lies within reach of one of `segments`
-  // (those numbered `chosen`): at most half the segment's width and a little more from it, round
-  // its ends as a pen's tip is.
+  // The patch's darkness, in pixels of full ink, that lies on the stroke of one of `segments`
+  // (those numbered `chosen`; OnStroke, each no wider than `widest`).
   double InkNear(int patch, const std::vector<StrokeSegment>& segments, std::span<const std::size_t> chosen,
                  double widest) const {
     const Box& b = box_[static_cast<std::size_t>(patch)];
     double near = 0;
     for (int y = b.minY; y <= b.maxY; ++y) {
-      for (int x = b.minX; x <= b.maxX; ++x) {
-        if (At(x, y) != patch) continue;
-        for (const std::size_t i : chosen) {
-          if (OnStroke(x, y, segments[i], widest)) {
-            near += ink_.Darkness(x, y);
-            break;
-          }
+      const std::uint8_t* row = ink_.darkness.data() + ink_.Index(0, y);
+      for (int i = rowFirst_[static_cast<std::size_t>(y)]; i < rowFirst_[static_cast<std::size_t>(y) + 1]; ++i) {
+        if (patchOf_[static_cast<std::size_t>(i)] != patch) continue;
+        const InkRun& r = runs_[static_cast<std::size_t>(i)];
+        for (int x = r.start; x <= r.end; ++x) {
+          const bool on = std::any_of(chosen.begin(), chosen.end(),
+                                      [&](std::size_t k) { return OnStroke(x, y, segments[k], widest); });
+          if (on) near += row[x];
         }
       }
     }

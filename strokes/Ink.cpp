@@ -124,11 +124,9 @@ void CountRowRuns(const InkMap& ink, std::pmr::vector<int>& rowFirst) {
     const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
     // A run starts at ink after paper, or at the left edge; counted without a branch per pixel.
     int starts = ink.width > 0 && row[0] >= level;
-    for (int x0 = 1; x0 < ink.width; x0 += kPaperChunk) {
-      const int x1 = std::min(ink.width, x0 + kPaperChunk);
-      if (x1 - x0 == kPaperChunk && !ChunkHasInk(row + x0, nullptr, level)) continue;
+    ForStretchesWithInk(row, nullptr, 1, ink.width, level, [&](int x0, int x1) {
       for (int x = x0; x < x1; ++x) starts += (row[x] >= level) & (row[x - 1] < level);
-    }
+    });
     rowFirst[static_cast<std::size_t>(y) + 1] = rowFirst[static_cast<std::size_t>(y)] + starts;
   }
 }

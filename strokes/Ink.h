@@ -54,6 +54,18 @@ inline bool ChunkHasInk(const std::uint8_t* a, const std::uint8_t* b, std::uint8
   return darkest >= level;
 }
 
+// Calls visit(x0, x1) for each stretch [x0, x1) of a row, from `first` to `width`, that may hold
+// ink in `row` or, when given, in `above`: the whole chunks of paper in both are stepped over.
+template <typename Visit>
+void ForStretchesWithInk(const std::uint8_t* row, const std::uint8_t* above, int first, int width, std::uint8_t level,
+                         Visit visit) {
+  for (int x0 = first; x0 < width; x0 += kPaperChunk) {
+    const int x1 = std::min(width, x0 + kPaperChunk);
+    if (x1 - x0 == kPaperChunk && !ChunkHasInk(row + x0, above ? above + x0 : nullptr, level)) continue;
+    visit(x0, x1);
+  }
+}
+
 // The first x from `x` on where `row` (`width` darknesses) reaches `level`, or `width`.
 inline int NextInk(const std::uint8_t* row, int x, int width, std::uint8_t level) {
   while (x + kPaperChunk <= width && !ChunkHasInk(row + x, nullptr, level)) x += kPaperChunk;

@@ -44,14 +44,12 @@ void CountColumnRuns(const InkMap& ink, Pmr<int>& laneFirst) {
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
     const std::uint8_t* above = y > 0 ? row - width : nullptr;
-    for (int x0 = 0; x0 < width; x0 += kPaperChunk) {
-      const int x1 = std::min(width, x0 + kPaperChunk);
-      if (x1 - x0 == kPaperChunk && !ChunkHasInk(row + x0, nullptr, static_cast<std::uint8_t>(level))) continue;
+    ForStretchesWithInk(row, nullptr, 0, width, static_cast<std::uint8_t>(level), [&](int x0, int x1) {
       for (int x = x0; x < x1; ++x) {
         // A run starts where ink lies below paper (or the top edge).
         count[x] += row[x] >= level && (above == nullptr || above[x] < level);
       }
-    }
+    });
   }
   for (int x = 0; x < width; ++x) laneFirst[static_cast<std::size_t>(x) + 1] += laneFirst[static_cast<std::size_t>(x)];
 }
@@ -67,30 +65,27 @@ RunSet ColumnRuns(const InkMap& ink, std::pmr::memory_resource* memory) {
   Pmr<double> mass(static_cast<std::size_t>(width), memory), moment(static_cast<std::size_t>(width), memory);
   Pmr<int> next(set.laneFirst.begin(), set.laneFirst.end() - 1, memory);
   const auto emit = [&](const Run& run) { set.runs[static_cast<std::size_t>(next[static_cast<std::size_t>(run.lane)]++)] = run; };
-  const std::uint8_t chunkLevel = static_cast<std::uint8_t>(level);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
     const std::uint8_t* above = y > 0 ? row - width : nullptr;
-    for (int x = 0; x < width; ++x) {
-      // A column's run is open only below ink: where neither row has ink, nothing starts or ends.
-      if (x % kPaperChunk == 0 && x + kPaperChunk <= width && !ChunkHasInk(row + x, above ? above + x : nullptr, chunkLevel)) {
-        x += kPaperChunk - 1;
-        continue;
-      }
-      const int d = row[x];
-      if (d >= level) {
-        if (open[x] < 0) {
-          open[x] = y;
-          mass[x] = moment[x] = 0;
-          if (above) AddDark(mass[x], moment[x], above[x], y - 1);
+    // A column's run is open only below ink: where neither row has ink, nothing starts or ends.
+    ForStretchesWithInk(row, above, 0, width, static_cast<std::uint8_t>(level), [&](int x0, int x1) {
+      for (int x = x0; x < x1; ++x) {
+        const int d = row[x];
+        if (d >= level) {
+          if (open[x] < 0) {
+            open[x] = y;
+            mass[x] = moment[x] = 0;
+            if (above) AddDark(mass[x], moment[x], above[x], y - 1);
+          }
+          AddDark(mass[x], moment[x], d, y);
+        } else if (open[x] >= 0) {
+          AddDark(mass[x], moment[x], d, y);
+          emit(MakeRun(x, open[x], y - 1, mass[x], moment[x]));
+          open[x] = -1;
         }
-        AddDark(mass[x], moment[x], d, y);
-      } else if (open[x] >= 0) {
-        AddDark(mass[x], moment[x], d, y);
-        emit(MakeRun(x, open[x], y - 1, mass[x], moment[x]));
-        open[x] = -1;
       }
-    }
+    });
   }
   for (int x = 0; x < width; ++x) {
     if (open[x] >= 0) emit(MakeRun(x, open[x], height - 1, mass[x], moment[x]));
