@@ -5,6 +5,7 @@
 #include <memory_resource>
 #include <numeric>
 
+#include "strokes/AlongLine.h"
 
 namespace daljice {
 namespace {
@@ -229,41 +230,6 @@ class Joiner {
   double maxGap_ = 0;
 };
 
-// How far a stroke's ink goes on beyond its centre line's end, measured at half its darkness:
-// where pixels are ink or paper, a round cap's radius and half a pixel; where strokes fade into
-// the paper, little more than the fading itself, which the ink level partly cuts off.
-double CapBack(double width, bool soft) { return soft ? 0.5 * std::max(0.0, width - 1.5) : 0.5 * width; }
-
-// The darkness at (x, y), interpolated between the four pixels round it.
-double DarknessAt(const InkMap& ink, double x, double y) {
-  const int x0 = FloorToInt(x), y0 = FloorToInt(y);
-  const double fx = x - x0, fy = y - y0;
-  int d00, d10, d01, d11;
-  if (x0 >= 0 && y0 >= 0 && x0 + 1 < ink.width && y0 + 1 < ink.height) {
-    // Inside, as nearly always: the four pixels without a bounds check each.
-    const std::uint8_t* p = ink.darkness.data() + ink.Index(x0, y0);
-    d00 = p[0];
-    d10 = p[1];
-    d01 = p[ink.width];
-    d11 = p[ink.width + 1];
-  } else {
-    const auto at = [&](int px, int py) { return ink.Contains(px, py) ? ink.Darkness(px, py) : 0; };
-    d00 = at(x0, y0);
-    d10 = at(x0 + 1, y0);
-    d01 = at(x0, y0 + 1);
-    d11 = at(x0 + 1, y0 + 1);
-  }
-  return (1 - fy) * ((1 - fx) * d00 + fx * d10) + fy * ((1 - fx) * d01 + fx * d11);
-}
-
-// The darkness of the stroke at a point of its centre line: the darkest within half a pixel
-// across, since a one-pixel stroke's pixels step from one side of its line to the other.
-double StrokeDarkness(const InkMap& ink, double x, double y, double ux, double uy) {
-  double best = 0;
-  for (const double side : {0.0, 0.5, -0.5}) best = std::max(best, DarknessAt(ink, x - side * uy, y + side * ux));
-  return best;
-}
-
 // Takes a free end to where the stroke's darkness along its line falls below half its own, at
 // most two stroke widths out, and back from there by half the width: the end of the centre
 // line under a round cap, or at the centre of a corner.
@@ -313,17 +279,22 @@ std::vector<StrokeSegment> JoinPieces(std::span<const Piece> columns, std::span<
     SettleEnd(s.a, b, s.Width(), ink, options.maxWidth);
     SettleEnd(s.b, a, s.Width(), ink, options.maxWidth);
     if (s.Length() < options.minLength) continue;
-    StrokeSegment segment{s.a.x, s.a.y, s.b.x, s.b.y, s.Width()};
-    if (segment.y0 > segment.y1 || (segment.y0 == segment.y1 && segment.x0 > segment.x1)) {
-      std::swap(segment.x0, segment.x1);
-      std::swap(segment.y0, segment.y1);
+    segments.push_back({s.a.x, s.a.y, s.b.x, s.b.y, s.Width()});
+  }
+  PutInListOrder(segments);
+  return segments;
+}
+
+void PutInListOrder(std::vector<StrokeSegment>& segments) {
+  for (StrokeSegment& s : segments) {
+    if (s.y0 > s.y1 || (s.y0 == s.y1 && s.x0 > s.x1)) {
+      std::swap(s.x0, s.x1);
+      std::swap(s.y0, s.y1);
     }
-    segments.push_back(segment);
   }
   std::sort(segments.begin(), segments.end(), [](const StrokeSegment& p, const StrokeSegment& q) {
     return p.y0 != q.y0 ? p.y0 < q.y0 : p.x0 < q.x0;
   });
-  return segments;
 }
 
 }  // namespace daljice

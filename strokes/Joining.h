@@ -34,4 +34,8 @@ namespace daljice {
 std::vector<StrokeSegment> JoinPieces(std::span<const Piece> columns, std::span<const Piece> rows, const InkMap& ink,
                                       const StrokeOptions& options, std::pmr::memory_resource* memory);
 
+// Each segment from its upper end (of a level one, its left), the list top to bottom, then left to
+// right: StrokeResult's order.
+void PutInListOrder(std::vector<StrokeSegment>& segments);
+
 }  // namespace daljice

@@ -5,6 +5,7 @@
 
 #include "strokes/Arena.h"
 #include "strokes/Clutter.h"
+#include "strokes/Dashes.h"
 #include "strokes/Ink.h"
 #include "strokes/Joining.h"
 #include "strokes/Pieces.h"
@@ -54,6 +55,7 @@ StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options) {
       options.threads > 1, [&] { result.segments = JoinPieces(columns, rows, ink, options, inkMemory.Resource()); },
       [&] { letters = std::make_unique<LetterPatches>(ink, options); });
   DropLetters(result.segments, *letters, options);
+  if (options.dashedLinesShortPieces) AddShortPiecesOfDashedLines(result.segments, ink, options);
   result.timings.joining = MillisecondsSince(joinStart);
   result.timings.total = MillisecondsSince(start);
   return result;

@@ -18,7 +18,8 @@
 //   5. takes each free end along its line to the end of the ink, less half the stroke's width,
 //      so ends fall on the centre of a corner or a round cap;
 //   6. leaves out what is too short to be a stroke and the straight strokes of letters (and, when
-//      asked, the chords of curves).
+//      asked, the chords of curves);
+//   7. lists a dashed line's dots and short last dash, found on its line beyond its dashes.
 // Each step reads the picture once or reads only its ink; nothing is counted per pair of points,
 // so the time grows with the picture and its ink, not with their square. The column and the row
 // halves run on two threads.
@@ -35,7 +36,7 @@ struct StrokeOptions {
   // The widest stroke taken as a line, in pixels across it; wider ink (a solid fill) stops a
   // stroke the way a crossing does.
   int maxWidth = 8;
-  // The shortest segment listed, in pixels.
+  // The shortest segment listed, in pixels, but for a dashed line's short pieces below.
   double minLength = 10;
   // How far a stroke's centre may stray from its segment before the segment is cut, in pixels.
   double straightness = 1.0;
@@ -49,6 +50,9 @@ struct StrokeOptions {
   // bows like a chord. Off by default: a drawing's curves are often polylines whose short edges
   // are lines of the drawing, and the chords then lie on them.
   bool dropCurves = false;
+  // A dashed line's dots, and the shorter dash it may end in, are listed though shorter than
+  // minLength, when they lie on the line of its dashes (Dashes.h).
+  bool dashedLinesShortPieces = true;
   // Threads for the column and the row half: 1 or 2.
   int threads = 2;
 };

@@ -150,6 +150,106 @@ TEST(Strokes, ADashedLineKeepsItsDashes) {
   }
 }
 
+// The strokes of a dashed line from (20, 30) along (ux, uy), `repeats` times dash, gap[, dot, gap],
+// then a last dash `last` long, and the dots and that last dash apart.
+struct DashedLine {
+  std::vector<Stroke> dashes, shortPieces;
+};
+DashedLine DrawnDashes(double ux, double uy, double width, bool dots, double last, int repeats = 8) {
+  const double norm = std::hypot(ux, uy);
+  ux /= norm;
+  uy /= norm;
+  const auto piece = [&](double from, double length) {
+    return Stroke{20 + from * ux, 30 + from * uy, 20 + (from + length) * ux, 30 + (from + length) * uy, width};
+  };
+  DashedLine line;
+  double at = 0;
+  for (int k = 0; k < repeats; ++k) {
+    line.dashes.push_back(piece(at, dots ? 16 : 12));
+    at += dots ? 21 : 17;
+    if (dots) {
+      line.shortPieces.push_back(piece(at, 1));
+      at += 6;
+    }
+  }
+  if (last > 0) line.shortPieces.push_back(piece(at, last));
+  return line;
+}
+
+std::vector<Stroke> Both(const DashedLine& line) {
+  std::vector<Stroke> all = line.dashes;
+  all.insert(all.end(), line.shortPieces.begin(), line.shortPieces.end());
+  return all;
+}
+
+// A dot-dash line's dots and a dashed line's shorter last dash are shorter than any listed
+// segment, but lie on the line of the dashes beside them: each is listed once, along that line.
+TEST(Strokes, ADashedLinesDotsAndShortLastDashAreListedOnItsLine) {
+  struct Case {
+    const char* name;
+    double ux, uy;
+    double width;
+    bool dots;
+    double last;  // the last dash's length; 0, none
+  };
+  const Case cases[] = {
+      {"dot-dash along a row", 1, 0, 1, true, 0},
+      {"dot-dash, two pixels wide and oblique", 3, 1, 2, true, 0},
+      {"dot-dash, steep", 1, 4, 1, true, 0},
+      {"dashes ending in a short one", 1, 0, 1, false, 6},
+      {"dot-dash ending in a short dash, at 45 degrees", 1, 1, 1, true, 5},
+  };
+  for (const Case& c : cases) {
+    const DashedLine line = DrawnDashes(c.ux, c.uy, c.width, c.dots, c.last);
+    const Picture picture = Drawn(340, 340, Both(line));
+    const StrokeResult result = FindStrokes(picture);
+    ASSERT_EQ(result.segments.size(), line.dashes.size() + line.shortPieces.size()) << c.name;
+    for (const Stroke& d : line.dashes) EXPECT_LE(EndError(result.segments, d), 1.0) << c.name;
+    for (const Stroke& p : line.shortPieces) {
+      const double mx = 0.5 * (p.x0 + p.x1), my = 0.5 * (p.y0 + p.y1);
+      const auto on = std::find_if(result.segments.begin(), result.segments.end(), [&](const StrokeSegment& s) {
+        return std::hypot(0.5 * (s.x0 + s.x1) - mx, 0.5 * (s.y0 + s.y1) - my) <= 1.0;
+      });
+      ASSERT_NE(on, result.segments.end()) << c.name << ": nothing at " << mx << "," << my;
+      const double cross = (on->x1 - on->x0) * c.uy - (on->y1 - on->y0) * c.ux;
+      const double dot = (on->x1 - on->x0) * c.ux + (on->y1 - on->y0) * c.uy;
+      EXPECT_LE(std::abs(cross), std::tan(5 * 3.14159265358979 / 180) * std::abs(dot)) << c.name << ": off the line";
+    }
+    StrokeOptions dashesOnly;
+    dashesOnly.dashedLinesShortPieces = false;
+    EXPECT_EQ(FindStrokes(picture, dashesOnly).segments.size(), line.dashes.size()) << c.name;
+  }
+}
+
+// What lies on a dashed line's line beyond it is no dot of it unless it stands alone there and the
+// line goes on.
+TEST(Strokes, InkBeyondADashedLineIsNoDotOfIt) {
+  const DashedLine line = DrawnDashes(1, 0, 1, false, 0, 6);
+  const double end = line.dashes.back().x1;  // on row 30
+  struct Case {
+    const char* name;
+    std::vector<Stroke> beyond;
+  };
+  const Case cases[] = {
+      {"a line crossing it", {{end + 6, 5, end + 6, 55}}},
+      {"a line crossing it at 45 degrees", {{end + 6, 10, end + 46, 50}}},
+      {"a letter's bar", {{end + 6, 30, end + 10, 30}, {end + 6, 30, end + 6, 46}, {end + 6, 38, end + 9, 38}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Stroke> strokes = line.dashes;
+    strokes.insert(strokes.end(), c.beyond.begin(), c.beyond.end());
+    StrokeOptions keepLetters;
+    keepLetters.textSize = 0;
+    StrokeOptions noDots = keepLetters;
+    noDots.dashedLinesShortPieces = false;
+    const Picture picture = Drawn(260, 60, strokes);
+    EXPECT_EQ(FindStrokes(picture, keepLetters).segments.size(), FindStrokes(picture, noDots).segments.size()) << c.name;
+  }
+  // A dot after a solid line, which does not go on beyond it.
+  const Picture alone = Drawn(120, 60, {{10, 30, 80, 30}, {86, 30, 87, 30}});
+  EXPECT_EQ(FindStrokes(alone).segments.size(), 1u);
+}
+
 TEST(Strokes, LettersAreLeftOutButASmallSquareIsKept) {
   // An "E" 16 px tall: its stem is straight and long enough, but explains little of its ink.
   const std::vector<Stroke> letter = {{20, 20, 20, 36}, {20, 20, 29, 20}, {20, 28, 27, 28}, {20, 36, 29, 36}};
