@@ -53,10 +53,19 @@ class Patches {
     const auto run = std::upper_bound(first, last, x, [](int v, const InkRun& r) { return v < r.start; }) - 1;
     return patchOf_[static_cast<std::size_t>(run - runs_.begin())];
   }
-  bool Small(int patch, int size) const {
+  // A letter: the patch fits in a square `size` wide.
+  bool LetterSized(int patch, int size) const {
     const Box& b = box_[static_cast<std::size_t>(patch)];
     return b.maxX - b.minX < size && b.maxY - b.minY < size;
   }
+  // A letter, or a word of small print run together: under half of `size` across and under four
+  // times it along, either way up.
+  bool Small(int patch, int size) const {
+    const Box& b = box_[static_cast<std::size_t>(patch)];
+    const int w = b.maxX - b.minX, h = b.maxY - b.minY;
+    return LetterSized(patch, size) || (2 * std::min(w, h) < size && std::max(w, h) < kWordLength * size);
+  }
+  static constexpr int kWordLength = 4;
   // The patch's darkness in pixels of full ink.
   double Ink(int patch) const { return mass_[static_cast<std::size_t>(patch)] / std::max(1, ink_.inkDarkness); }
 
@@ -175,11 +184,13 @@ namespace {
 
 using CoveredInk = std::pmr::vector<std::pair<int, double>>;  // by patch: the ink its segments cover
 
-// Whether the segments on a small patch explain less than four fifths of its ink: a letter.
-bool Unexplained(const Patches& patches, const CoveredInk& covered, int patch) {
+// Whether the segments on a small patch explain less than four fifths of its ink (a letter), or
+// of a patch longer than a letter, less than half (a word run together: mostly curves, where a
+// long small figure, a short wire with its pad, is mostly lines).
+bool Unexplained(const Patches& patches, const CoveredInk& covered, int patch, int size) {
   const auto it = std::lower_bound(covered.begin(), covered.end(), std::make_pair(patch, -1.0));
   const double explained = it != covered.end() && it->first == patch ? it->second : 0;
-  return explained < 0.8 * patches.Ink(patch);
+  return explained < (patches.LetterSized(patch, size) ? 0.8 : 0.5) * patches.Ink(patch);
 }
 
 // The patch under a segment's middle: the ink pixel nearest to it within a pixel.
@@ -234,7 +245,7 @@ std::pmr::vector<char> WordPatches(const Patches& patches, int size, const Cover
   for (std::size_t k = 0; k < small.size(); ++k) {
     const int r = root(static_cast<int>(k)), p = small[k];
     ++members[static_cast<std::size_t>(r)];
-    if (Unexplained(patches, covered, p)) curved[static_cast<std::size_t>(r)] = 1;
+    if (Unexplained(patches, covered, p, size)) curved[static_cast<std::size_t>(r)] = 1;
   }
   for (std::size_t k = 0; k < small.size(); ++k) {
     const std::size_t r = static_cast<std::size_t>(root(static_cast<int>(k)));
@@ -259,7 +270,8 @@ void DropLetters(std::vector<StrokeSegment>& segments, const LetterPatches& lett
   std::pmr::memory_resource* memory = letters.memory_->Resource();
   const Patches& patches = *letters.patches_;
   // Only a segment no longer than a small patch's diagonal can lie on one.
-  const double longest = size * 1.5;
+  const double longest = std::hypot(Patches::kWordLength * size, 0.5 * size);
+  const double letterDiagonal = size * 1.5;
   std::pmr::vector<int> patchOf(segments.size(), -1, memory);
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const StrokeSegment& s = segments[i];
@@ -273,7 +285,7 @@ void DropLetters(std::vector<StrokeSegment>& segments, const LetterPatches& lett
   // strokes wider than any of them, which explain no more than a stroke of the widest pen would.
   std::pmr::vector<double> pens(memory);
   for (const StrokeSegment& s : segments) {
-    if (std::hypot(s.x1 - s.x0, s.y1 - s.y0) > longest) pens.push_back(s.width);
+    if (std::hypot(s.x1 - s.x0, s.y1 - s.y0) > letterDiagonal) pens.push_back(s.width);
   }
   double widest = 1e9;
   if (!pens.empty()) {
@@ -295,7 +307,7 @@ void DropLetters(std::vector<StrokeSegment>& segments, const LetterPatches& lett
     total.push_back({patchOf[onPatch[k]], patches.InkNear(patchOf[onPatch[k]], segments, own, widest)});
     k = end;
   }
-  const auto letter = [&](int patch) { return patch >= 0 && Unexplained(patches, total, patch); };
+  const auto letter = [&](int patch) { return patch >= 0 && Unexplained(patches, total, patch, size); };
   const std::pmr::vector<char> words = WordPatches(patches, size, total, memory);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < segments.size(); ++i) {

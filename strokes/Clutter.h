@@ -5,9 +5,12 @@
 // (the rest is curves and pieces too short to list), while a short line, a dash or a small square
 // is all explained by its segments. So a segment is left out when the 8-connected patch of ink
 // it lies on fits in a square of StrokeOptions::textSize and the segments on that patch cover
-// less than four fifths of its ink: the ink on the stroke of one of its segments (within half its
-// width across, and along it past each end by as much, since an end stops that short of the
-// ink's), counted in darkness, so an anti-aliased stroke's half-dark pixels count half and two
+// less than four fifths of its ink, or when the patch is under half that size across and under
+// four times it along (a word of small print whose letters a faint scan ran together) and they
+// cover less than half of it (such a word is mostly curves; a figure as long and low, a short wire
+// and its pad, mostly lines). Covered ink is the ink on the stroke of one of its segments (within
+// half its width across, and along it past each end by as much, since an end stops that short of
+// the ink's), counted in darkness, so an anti-aliased stroke's half-dark pixels count half and two
 // crossing strokes' ink counts once. A stroke explains no more than one of the drawing's widest
 // pens would (half as wide again as nine in ten of the segments too long for a letter): a scan
 // blurs a word into one blob, whose strokes come out as wide as its letters are tall.

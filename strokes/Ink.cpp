@@ -32,7 +32,7 @@ int Percentile(const std::uint32_t* histogram, long long total, double share) {
 struct PaperBlocks {
   int columns = 0, rows = 0;
   std::vector<int> paper;   // brightness of the paper, per block
-  std::vector<int> spread;  // upper minus lower quartile, per block
+  std::vector<int> spread;  // the ninth decile less the upper quartile, per block
 };
 
 // Adds the values of `chunk` to `histogram`. A drawing's paper is mostly one value, and counting
@@ -73,9 +73,9 @@ void MeasurePaper(const Picture& picture, int firstRow, int lastRow, std::pmr::v
     for (int bx = 0; bx < blocks.columns; ++bx) {
       const std::uint32_t* h = &histograms[static_cast<std::size_t>(bx) * 256];
       const long long total = static_cast<long long>(y1 - y0) * (std::min(width, (bx + 1) * kBlock) - bx * kBlock);
-      const int upper = Percentile(h, total, 0.75), lower = Percentile(h, total, 0.25);
+      const int upper = Percentile(h, total, 0.75), top = Percentile(h, total, 0.9);
       blocks.paper[static_cast<std::size_t>(by) * blocks.columns + bx] = upper;
-      blocks.spread[static_cast<std::size_t>(by) * blocks.columns + bx] = upper - lower;
+      blocks.spread[static_cast<std::size_t>(by) * blocks.columns + bx] = top - upper;
     }
   }
 }
@@ -163,7 +163,9 @@ InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resou
 
   std::vector<int> spreads = blocks.spread;
   std::nth_element(spreads.begin(), spreads.begin() + spreads.size() / 2, spreads.end());
-  const double noise = spreads[spreads.size() / 2] / 1.349;
+  // A normal spread's ninth decile lies 1.2816 of its deviations above its mean, its upper
+  // quartile 0.6745.
+  const double noise = spreads[spreads.size() / 2] / (1.2816 - 0.6745);
   const int floor = std::clamp(static_cast<int>(std::ceil(4 * noise)) + 2, 12, 200);
   long long dark = 0;
   for (int v = floor; v < 256; ++v) dark += histogram[v];

@@ -6,7 +6,9 @@
 // of the block's pixels reach), each block taking the brightest of itself and its eight
 // neighbours, so a block filled with ink still gets its paper from beside it and a scan whose
 // paper darkens towards one side keeps its faint strokes there. The paper's noise is the spread
-// of the middle half of a typical block's brightness; the ink's darkness the darkness nine in ten
+// of a typical block's brightest quarter (from the brightness three quarters of its pixels reach
+// to the one nine in ten reach, as the paper's noise spreads it), which ink on up to half the
+// block leaves alone: a grid or a hatching puts ink in every block; the ink's darkness the darkness nine in ten
 // of the clearly dark pixels stay within. The ink level lies a third of the way to the ink, and
 // at least four times the noise above the paper: a clean drawing's ink is every pixel darker
 // than 2/3 of white, a pale scan's the faint rules but not the grain of its paper.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -299,6 +300,15 @@ TEST(Strokes, WordsAreLeftOutWithTheirStraightLetters) {
   const auto square = [](double x) {
     return std::vector<Stroke>{{x, 20, x + 14, 20}, {x + 14, 20, x + 14, 34}, {x + 14, 34, x, 34}, {x, 34, x, 20}};
   };
+  const auto ring = [](double cx, double cy, double r) {
+    std::vector<Stroke> edges;
+    constexpr double kPi = 3.14159265358979323846;
+    for (int k = 0; k < 16; ++k) {
+      const double a = 2 * kPi * k / 16, b = 2 * kPi * (k + 1) / 16;
+      edges.push_back({cx + r * std::cos(a), cy + r * std::sin(a), cx + r * std::cos(b), cy + r * std::sin(b)});
+    }
+    return edges;
+  };
   const auto row = [](std::initializer_list<std::vector<Stroke>> parts) {
     std::vector<Stroke> all;
     for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -315,6 +325,12 @@ TEST(Strokes, WordsAreLeftOutWithTheirStraightLetters) {
       {"H I H: straight letters alone", row({h(10), i(30), h(36)}), 7},
       {"four small squares in a row", row({square(10), square(30), square(50), square(70)}), 16},
       {"H O H set far apart", row({h(10), o(50), h(90)}), 6},
+      // A faint scan runs the letters of a word together: one patch longer than a letter, under
+      // half a letter's box high, whose one listed stroke explains little of it.
+      {"a word run together", row({{{10, 20, 60, 20}}, ring(14, 24, 4), ring(24, 24, 4), ring(34, 24, 4), ring(44, 24, 4)}),
+       0},
+      // As long and as low, but mostly lines: a wire and its pad.
+      {"a short wire with its pad", row({{{10, 28, 60, 28}}, ring(64, 28, 4)}), 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FindStrokes(Drawn(120, 60, c.strokes)).segments.size(), c.segments) << c.name;
@@ -346,6 +362,28 @@ TEST(Strokes, TheInkLevelFollowsThePaperAndTheInk) {
   StrokeOptions fixed;
   fixed.inkLevel = 60;
   EXPECT_TRUE(FindStrokes(Drawn(200, 80, rules, RgbColour(200, 200, 200), RgbColour(150, 150, 150)), fixed).segments.empty());
+}
+
+// The paper's noise is measured on its paper even where every block holds ink: a scanned grid of
+// faint rules 6 px apart on grainy paper. Measured across the middle half of each block's
+// brightness, the rules (three in ten pixels) would count as grain and the ink level rise above them.
+TEST(Strokes, AGridOfFaintRulesOnGrainyPaperIsInk) {
+  Picture picture(200, 200, kWhite);
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int grain = static_cast<int>(seed >> 28) - 8;  // -8 .. 7
+      const int grey = (x % 6 == 3 || y % 6 == 3 ? 150 : 200) + grain;
+      picture.At(x, y) = RgbColour(grey, grey, grey);
+    }
+  }
+  const StrokeResult result = FindStrokes(picture);
+  EXPECT_LT(result.inkLevel, 40);
+  // Every rule, each whole: 33 rows and 33 columns.
+  std::size_t whole = 0;
+  for (const StrokeSegment& s : result.segments) whole += std::hypot(s.x1 - s.x0, s.y1 - s.y0) > 190;
+  EXPECT_EQ(whole, 66u);
 }
 
 // Large enough (over 250,000 pixels) that the ink map is measured in two halves as well, with a
