@@ -57,7 +57,9 @@ PictureRun RunPicture(Picture picture, const RunRequest& request, WorkingTables&
   options.maxPairDistance = request.pairDistance;
   options.traceFromEntry = request.DrawingMode();
   run.rule = options.points;
-  run.darkPixels = CountDarkerThan(window.picture, kHintDarkness);
+  // The count serves the hint for a run over points that found none; the stroke engine, which
+  // gives hints of its own, would pay a pass over the picture for nothing.
+  if (!(request.DrawingMode() && request.strokes)) run.darkPixels = CountDarkerThan(window.picture, kHintDarkness);
   if (onPump) window.onPump = [&] { onPump(window); };
 
   const auto step = [&](const std::function<void()>& body) {

@@ -15,18 +15,23 @@ constexpr long long kTwoThreadsFrom = 250'000;
 
 // Luma as a grey print would show a coloured stroke.
 std::uint8_t Grey(Colour c) {
-  return static_cast<std::uint8_t>((77 * RedOf(c) + 150 * GreenOf(c) + 29 * BlueOf(c) + 128) >> 8);
+  // At most 256 * 255 + 128: sixteen bits hold it, and the vectoriser then takes eight pixels
+  // at a time with the baseline's 16-bit multiply (it has no 32-bit one).
+  const auto sum = static_cast<std::uint16_t>(77 * RedOf(c) + 150 * GreenOf(c) + 29 * BlueOf(c) + 128);
+  return static_cast<std::uint8_t>(sum >> 8);
 }
 
-// The smallest value that at least `share` of the counted values do not exceed.
+// The smallest value that at least `share` of the counted values do not exceed. Counted from the
+// top: the shares asked for are high, and a drawing's paper is bright.
 int Percentile(const std::uint32_t* histogram, long long total, double share) {
   const long long wanted = std::max<long long>(1, static_cast<long long>(std::ceil(share * static_cast<double>(total))));
-  long long seen = 0;
-  for (int v = 0; v < 256; ++v) {
-    seen += histogram[v];
-    if (seen >= wanted) return v;
+  long long notAbove = total;  // the values at most v
+  for (int v = 255; v > 0; --v) {
+    const long long below = notAbove - histogram[v];
+    if (below < wanted) return v;
+    notAbove = below;
   }
-  return 255;
+  return 0;
 }
 
 struct PaperBlocks {
