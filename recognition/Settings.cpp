@@ -29,7 +29,8 @@ const std::array<SettingInfo, kSettingCount> kSettings{{
     {Setting::MinLength, "MinLength", "Edit6", "10", "Label8", "Toleranca dolzine:",
      "Najmanjsa dolzina, ki jo ne obravnava", "min-length",
      "A segment is listed only when it is longer than this many pixels; raise it to drop short "
-     "pieces, lower it to list them."},
+     "pieces, lower it to list them. The drawing mode lists a dashed line's dots and shorter last "
+     "dash all the same."},
 }};
 
 const SettingInfo& InfoOf(Setting setting) { return kSettings[static_cast<int>(setting)]; }
