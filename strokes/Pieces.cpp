@@ -13,7 +13,7 @@ namespace {
 struct Run {
   int lane;
   int start, end;
-  float centre;  // darkness-weighted, over the run and the pixel beyond each of its ends
+  float centre;  // weighted by darkness squared, over the run and the pixel beyond each of its ends
   float mass;    // the darkness summed over the same pixels
 };
 
@@ -26,13 +26,18 @@ struct RunSet {
   Pmr<int> laneFirst;  // the runs of lane L are [laneFirst[L], laneFirst[L + 1])
 };
 
-void AddDark(double& mass, double& moment, int darkness, int position) {
+// A run's centre weighs each pixel by its darkness squared: the faint halo of a stroke that meets
+// the run (a wire's at a T, blurred in a scan) pulls it less off its own stroke's core, while the
+// fading pixel beyond each end still tells where a thin stroke lies between two pixels.
+void AddDark(double& mass, double& moment, double& weight, int darkness, int position) {
   mass += darkness;
-  moment += static_cast<double>(darkness) * position;
+  const double w = static_cast<double>(darkness) * darkness;
+  weight += w;
+  moment += w * position;
 }
 
-Run MakeRun(int lane, int start, int end, double mass, double moment) {
-  const float centre = mass > 0 ? static_cast<float>(moment / mass) : 0.5f * static_cast<float>(start + end);
+Run MakeRun(int lane, int start, int end, double mass, double moment, double weight) {
+  const float centre = weight > 0 ? static_cast<float>(moment / weight) : 0.5f * static_cast<float>(start + end);
   return {lane, start, end, centre, static_cast<float>(mass)};
 }
 
@@ -62,7 +67,8 @@ RunSet ColumnRuns(const InkMap& ink, std::pmr::memory_resource* memory) {
   CountColumnRuns(ink, set.laneFirst);
   set.runs.resize(static_cast<std::size_t>(set.laneFirst.back()));
   Pmr<int> open(static_cast<std::size_t>(width), -1, memory);
-  Pmr<double> mass(static_cast<std::size_t>(width), memory), moment(static_cast<std::size_t>(width), memory);
+  Pmr<double> mass(static_cast<std::size_t>(width), memory), moment(static_cast<std::size_t>(width), memory),
+      weight(static_cast<std::size_t>(width), memory);
   Pmr<int> next(set.laneFirst.begin(), set.laneFirst.end() - 1, memory);
   const auto emit = [&](const Run& run) { set.runs[static_cast<std::size_t>(next[static_cast<std::size_t>(run.lane)]++)] = run; };
   for (int y = 0; y < height; ++y) {
@@ -75,20 +81,20 @@ RunSet ColumnRuns(const InkMap& ink, std::pmr::memory_resource* memory) {
         if (d >= level) {
           if (open[x] < 0) {
             open[x] = y;
-            mass[x] = moment[x] = 0;
-            if (above) AddDark(mass[x], moment[x], above[x], y - 1);
+            mass[x] = moment[x] = weight[x] = 0;
+            if (above) AddDark(mass[x], moment[x], weight[x], above[x], y - 1);
           }
-          AddDark(mass[x], moment[x], d, y);
+          AddDark(mass[x], moment[x], weight[x], d, y);
         } else if (open[x] >= 0) {
-          AddDark(mass[x], moment[x], d, y);
-          emit(MakeRun(x, open[x], y - 1, mass[x], moment[x]));
+          AddDark(mass[x], moment[x], weight[x], d, y);
+          emit(MakeRun(x, open[x], y - 1, mass[x], moment[x], weight[x]));
           open[x] = -1;
         }
       }
     });
   }
   for (int x = 0; x < width; ++x) {
-    if (open[x] >= 0) emit(MakeRun(x, open[x], height - 1, mass[x], moment[x]));
+    if (open[x] >= 0) emit(MakeRun(x, open[x], height - 1, mass[x], moment[x], weight[x]));
   }
   return set;
 }
@@ -105,14 +111,14 @@ RunSet RowRuns(const InkMap& ink, std::pmr::memory_resource* memory) {
       x = NextInk(row, x, width, static_cast<std::uint8_t>(level));
       if (x == width) break;
       const int start = x;
-      double mass = 0, moment = 0;
-      if (start > 0) AddDark(mass, moment, row[start - 1], start - 1);
+      double mass = 0, moment = 0, weight = 0;
+      if (start > 0) AddDark(mass, moment, weight, row[start - 1], start - 1);
       while (x < width && row[x] >= level) {
-        AddDark(mass, moment, row[x], x);
+        AddDark(mass, moment, weight, row[x], x);
         ++x;
       }
-      if (x < width) AddDark(mass, moment, row[x], x);
-      set.runs.push_back(MakeRun(y, start, x - 1, mass, moment));
+      if (x < width) AddDark(mass, moment, weight, row[x], x);
+      set.runs.push_back(MakeRun(y, start, x - 1, mass, moment, weight));
     }
   }
   return set;

@@ -9,7 +9,7 @@
 //      the noise of the paper and the darkness of its ink, and from them the ink level, so a pale
 //      scan, a grey print and a clean black drawing each get their own;
 //   2. cuts every column and every row into runs of ink no longer than a stroke is wide and
-//      takes each run's centre, weighted by darkness, to a fraction of a pixel (Runs.h);
+//      takes each run's centre, weighted by darkness squared, to a fraction of a pixel (Pieces.h);
 //   3. links the runs of neighbouring columns (rows) that touch each other alone into chains,
 //      cuts each chain where it bends (a run merges with another stroke's, a corner, a curve),
 //      and fits a line to each straight piece;
