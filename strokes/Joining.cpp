@@ -68,12 +68,17 @@ bool DarkNear(const InkMap& ink, double x, double y, double ux, double uy, int d
 // Whether the stretch of `line` from `from` to `to` (along it) is ink for four fifths of its
 // length, at `darkness`, or but for one pixel: a short gap is a few samples, and a one-pixel
 // stroke that steps where it crosses another leaves one of them beside its ink, while a gap of
-// paper leaves them all.
-bool InkAlong(const InkMap& ink, const FittedLine& line, double from, double to, int darkness) {
-  int steps = 0, inked = 0;
+// paper leaves them all. With `singleMisses`, no two samples in a row may miss.
+bool InkAlong(const InkMap& ink, const FittedLine& line, double from, double to, int darkness, bool singleMisses) {
+  int steps = 0, inked = 0, missesInARow = 0;
   for (double t = from + 0.5; t < to; t += 1.0) {
     ++steps;
-    if (DarkNear(ink, line.X(t), line.Y(t), line.ux, line.uy, darkness)) ++inked;
+    if (DarkNear(ink, line.X(t), line.Y(t), line.ux, line.uy, darkness)) {
+      ++inked;
+      missesInARow = 0;
+    } else if (++missesInARow > 1 && singleMisses) {
+      return false;
+    }
   }
   return steps == 0 || inked * 5 >= steps * 4 || (steps >= 2 && inked + 1 >= steps);
 }
@@ -196,10 +201,15 @@ class Joiner {
     if (gap > 2) {
       const bool after = o0 - s1 > s0 - o1;
       // Between two long pieces half the ink level will do: a scanned stroke fades in places,
-      // and a gap of paper does not darken. Short pieces (letters, their halos) need ink.
+      // and a gap of paper does not darken. Short pieces (letters, their halos) need ink. At half
+      // the level a blurred halo reads as ink too, so no two samples in a row may miss: a stroke
+      // fades a pixel at a time, while the paper between two strokes it crosses (a capacitor's
+      // plates) is wider.
       const bool bothLong = std::min(s.Length(), o.Length()) >= 2 * options_.minLength;
       const int darkness = bothLong ? std::max(1, ink_.level / 2) : ink_.level;
-      if (!(after ? InkAlong(ink_, s.line, s1, o0, darkness) : InkAlong(ink_, s.line, o1, s0, darkness))) return false;
+      if (!(after ? InkAlong(ink_, s.line, s1, o0, darkness, bothLong)
+                  : InkAlong(ink_, s.line, o1, s0, darkness, bothLong)))
+        return false;
     }
     Moments both = s.centres;
     both += o.centres;

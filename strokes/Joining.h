@@ -4,15 +4,16 @@
 //
 // Two pieces join when their lines agree within 5 degrees (pieces lying on each other, by their
 // width over the shorter's length, if that is more: the column and the row half of a short
-// oblique dash), each end of the shorter lies within
-// the straightness (plus a quarter of the stroke's width) of the longer's line and of the line
-// fitted to both, and the gap between them along it is at most 2 px or is ink for four fifths of its
-// length, or for all of it but one pixel (a one-pixel line may step just where it crosses another)
-// (between two pieces of twice the shortest length, ink at half the ink level: a scan
-// fades), up to six of the widest strokes' widths: where a dense drawing's strokes merge into
-// bands, or a scan's crossings into blots, a line runs through long stretches of other ink. So a
-// stroke cut by a crossing is one segment again, while a dashed line's gaps of paper keep its
-// dashes apart. Longer pieces take in shorter ones first.
+// oblique dash), each end of the shorter lies within the straightness (plus a quarter of the
+// stroke's width) of the longer's line and of the line fitted to both, and the gap between them
+// along it is at most 2 px or is ink for four fifths of its length, or for all of it but one
+// pixel (a one-pixel line may step just where it crosses another), up to six of the widest
+// strokes' widths: where a dense drawing's strokes merge into bands, or a scan's crossings into
+// blots, a line runs through long stretches of other ink. Between two pieces of twice the
+// shortest length, ink at half the ink level will do, since a scan fades, but then no two
+// samples in a row may miss: a blurred scan's halos darken the paper between two strokes the
+// line crosses (a capacitor's plates). So a stroke cut by a crossing is one segment again, while
+// a dashed line's gaps of paper keep its dashes apart. Longer pieces take in shorter ones first.
 //
 // A free end (where a chain ended, not where it was cut at a bend) is taken along its line
 // to where the stroke's darkness along its line falls to half, at most two stroke widths, then

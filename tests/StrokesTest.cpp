@@ -364,6 +364,33 @@ TEST(Strokes, TheInkLevelFollowsThePaperAndTheInk) {
   EXPECT_TRUE(FindStrokes(Drawn(200, 80, rules, RgbColour(200, 200, 200), RgbColour(150, 150, 150)), fixed).segments.empty());
 }
 
+// A wire through a capacitor in a blurred scan: the blur darkens the paper between the plates to
+// about half the ink level, at which two long pieces may join, but not across two pixels in a
+// row of it. The wire stays two segments.
+TEST(Strokes, AWireThroughACapacitorInABlurredScanIsTwoSegments) {
+  const std::vector<Stroke> strokes = {{30, 10, 30, 46, 2}, {30, 55, 30, 100, 2},
+                                       {18, 47.5, 42, 47.5, 2}, {18, 53.5, 42, 53.5, 2}};
+  const Picture sharp = Drawn(60, 110, strokes, kWhite, RgbColour(90, 90, 90));
+  Picture picture = sharp;
+  for (int y = 0; y < sharp.Height(); ++y) {
+    for (int x = 0; x < sharp.Width(); ++x) {
+      int sum = 0, n = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          if (!sharp.Contains(x + dx, y + dy)) continue;
+          sum += RedOf(sharp.At(x + dx, y + dy));
+          ++n;
+        }
+      }
+      picture.At(x, y) = RgbColour(sum / n, sum / n, sum / n);
+    }
+  }
+  for (const StrokeSegment& s : FindStrokes(picture).segments) {
+    const bool throughThePlates = std::min(s.y0, s.y1) < 45 && std::max(s.y0, s.y1) > 56;
+    EXPECT_FALSE(throughThePlates) << s.x0 << "," << s.y0 << " - " << s.x1 << "," << s.y1;
+  }
+}
+
 // The paper's noise is measured on its paper even where every block holds ink: a scanned grid of
 // faint rules 6 px apart on grainy paper. Measured across the middle half of each block's
 // brightness, the rules (three in ten pixels) would count as grain and the ink level rise above them.
