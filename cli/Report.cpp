@@ -94,6 +94,12 @@ JsonMembers ResultJson(const std::optional<std::string>& picture, const PictureR
   result.Set("label2", window.pairCounter);
   result.SetList("memo1", window.coefficientLines, [](const std::string& line) { return nlohmann::json(line); });
   result.SetList("memo2", window.segmentLines, [](const std::string& line) { return nlohmann::json(line); });
+  if (picture) result.Set("file", *picture);
+  // A drawing run's lines and segments are its own, not the last pass's.
+  if (run.drawing) {
+    AddDrawingJson(result, *run.drawing, preset);
+    return result;
+  }
   result.SetList("lines", run.lines, [](const FoundLine& line) -> nlohmann::json {
     return {{"a", line.a}, {"b", line.b}, {"votes", line.votes}};
   });
@@ -101,8 +107,6 @@ JsonMembers ResultJson(const std::optional<std::string>& picture, const PictureR
   result.SetList("segments", window.segments, [](const Segment& s) -> nlohmann::json {
     return {{"start", {s.startX, s.startY}}, {"end", {s.endX, s.endY}}, {"line", s.line - 1}};
   });
-  if (picture) result.Set("file", *picture);
-  if (run.drawing) AddDrawingJson(result, *run.drawing, preset);
   return result;
 }
 

@@ -45,6 +45,15 @@ inline double StrokeDarkness(const InkMap& ink, double x, double y, double ux, d
   return best;
 }
 
+// The darkness of a stroke's core at its end (x, y), (ux, uy) pointing out of it: the darkest over
+// its last two pixels (all of it when shorter), every half pixel. Its half is where the end is.
+inline double EndCoreDarkness(const InkMap& ink, double x, double y, double ux, double uy, double length) {
+  double core = 0;
+  for (double t = -std::min(2.0, length); t <= 0; t += 0.5)
+    core = std::max(core, StrokeDarkness(ink, x + t * ux, y + t * uy, ux, uy));
+  return core;
+}
+
 // The darkest of the nine pixels round pixel (cx, cy): at least the StrokeDarkness anywhere
 // within half a pixel of its centre, in any direction, at a fraction of its cost, for telling
 // paper from ink.

@@ -22,9 +22,10 @@ struct Beyond {
   bool goesOn = false;        // more ink after the stretch, within twice minLength
 };
 
-// Where the darkness crosses `half` between t - kStep (value `before`) and t (value `now`).
+// Where the darkness crosses `half` between t - kStep (value `before`) and t (value `now`), on
+// opposite sides of it.
 double Crossing(double t, double before, double now, double half) {
-  return before == now ? t : t - kStep + kStep * (half - before) / (now - before);
+  return t - kStep + kStep * (half - before) / (now - before);
 }
 
 // A stretch of paper between two of ink, as a dashed line's gaps are: at least a pixel long,
@@ -66,48 +67,36 @@ Beyond ReadBeyond(const InkMap& ink, double ex, double ey, double ux, double uy,
     const bool inked = now >= half;
     if (inked && !beforeExact) before = darkness(t - kStep);
     beforeExact = bound >= half;
-    // Where the darkness crossed half since the last sample, when it did.
-    const double crossing = Crossing(t, before, now, half);
+    const double previous = before;
     before = now;
-    switch (state) {
-      case kOwnInk:
-        if (t > minLength) return beyond;  // the line runs on in ink: a corner, a crossing
-        if (!inked) {
-          state = kGapBefore;
-          gap = {crossing, now};
-        }
-        break;
-      case kGapBefore:
-        if (!inked) {
-          gap.lightest = std::min(gap.lightest, now);
-        } else if (!gap.Real(crossing, half)) {
-          state = kOwnInk;  // the segment's own ink, dimmed for a moment
-        } else {
-          if (crossing > minLength) return beyond;
-          beyond.inkFollows = true;
-          beyond.from = crossing;
-          state = kStretch;
-        }
-        break;
-      case kStretch:
-        if (t - beyond.from >= minLength) return beyond;
-        if (!inked) {
-          state = kGapAfter;
-          gap = {crossing, now};
-        }
-        break;
-      case kGapAfter:
-        if (!inked) {
-          gap.lightest = std::min(gap.lightest, now);
-        } else if (!gap.Real(crossing, half)) {
-          state = kStretch;
-        } else {
-          beyond.to = gap.from;
-          beyond.shortStretch = true;
-          beyond.goesOn = true;
-          return beyond;
-        }
-        break;
+    // Ink: the segment's own, or the stretch. Where it gives way to paper, a gap begins.
+    if (!inGap) {
+      if (state == kOwnInk && t > minLength) return beyond;  // the line runs on in ink: a corner, a crossing
+      if (state == kStretch && t - beyond.from >= minLength) return beyond;
+      if (!inked) {
+        gap = {Crossing(t, previous, now, half), now};
+        state = state == kOwnInk ? kGapBefore : kGapAfter;
+      }
+      continue;
+    }
+    // A gap, before the stretch or after it, until ink comes again.
+    if (!inked) {
+      gap.lightest = std::min(gap.lightest, now);
+      continue;
+    }
+    const double inkFrom = Crossing(t, previous, now, half);
+    if (!gap.Real(inkFrom, half)) {
+      state = state == kGapBefore ? kOwnInk : kStretch;  // the ink before the gap, dimmed for a moment
+    } else if (state == kGapAfter) {
+      beyond.to = gap.from;
+      beyond.shortStretch = true;
+      beyond.goesOn = true;
+      return beyond;
+    } else {
+      if (inkFrom > minLength) return beyond;
+      beyond.inkFollows = true;
+      beyond.from = inkFrom;
+      state = kStretch;
     }
   }
   if (state == kGapAfter && gap.Real(2 * minLength, half)) {
@@ -152,10 +141,7 @@ void AddShortPiecesOfDashedLines(std::vector<StrokeSegment>& segments, const Ink
     double half[2];
     for (int e = 0; e < 2; ++e) {
       const auto [ex, ey, dx, dy] = ends[e];
-      double core = 0;
-      for (double t = -std::min(2.0, length); t <= 0; t += kStep)
-        core = std::max(core, StrokeDarkness(ink, ex + t * dx, ey + t * dy, dx, dy));
-      half[e] = 0.5 * core;
+      half[e] = 0.5 * EndCoreDarkness(ink, ex, ey, dx, dy, length);
       beyond[e] = half[e] > 0 ? ReadBeyond(ink, ex, ey, dx, dy, half[e], options.minLength) : Beyond{};
     }
     for (int e = 0; e < 2; ++e) {

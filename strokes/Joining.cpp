@@ -250,9 +250,7 @@ void SettleEnd(End& end, const End& other, double width, const InkMap& ink, int 
   const double ux = (end.x - other.x) / length, uy = (end.y - other.y) / length;
   constexpr double kStep = 0.25;
   const auto darkness = [&](double t) { return StrokeDarkness(ink, end.x + t * ux, end.y + t * uy, ux, uy); };
-  double core = 0;
-  for (double t = -std::min(2.0, length); t <= 0; t += 2 * kStep) core = std::max(core, darkness(t));
-  const double half = 0.5 * core;
+  const double half = 0.5 * EndCoreDarkness(ink, end.x, end.y, ux, uy, length);
   double inside = 0, inValue = darkness(0);
   if (inValue < half) return;
   for (double t = kStep; t <= 2.0 * maxWidth; t += kStep) {
