@@ -1,7 +1,11 @@
 #include "cli/Report.h"
 
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <new>
+#include <type_traits>
 
 #include "cli/PictureFiles.h"
 #include "drawing/SegmentLines.h"
@@ -10,14 +14,64 @@
 namespace daljice {
 namespace {
 
+// A list element's text, written as dump() writes the element's tree: names in their order.
+class ElementText {
+ public:
+  explicit ElementText(std::string& text) : text_(text) { text_ += '{'; }
+  ~ElementText() { text_ += '}'; }
+  ElementText(const ElementText&) = delete;
+  ElementText& operator=(const ElementText&) = delete;
+
+  std::string& Name(const char* name) {
+    if (!first_) text_ += ',';
+    first_ = false;
+    text_ += '"';
+    text_ += name;
+    text_ += "\":";
+    return text_;
+  }
+  template <typename Value>
+  void Number(const char* name, Value value) {
+    Append(Name(name), value);
+  }
+  template <typename Value>
+  void Pair(const char* name, Value x, Value y) {
+    std::string& text = Name(name);
+    text += '[';
+    Append(text, x);
+    text += ',';
+    Append(text, y);
+    text += ']';
+  }
+
+ private:
+  template <typename Value>
+  static void Append(std::string& text, Value value) {
+    if constexpr (std::is_integral_v<Value>) {
+      AppendJsonNumber(text, static_cast<long long>(value));
+    } else {
+      AppendJsonNumber(text, static_cast<double>(value));
+    }
+  }
+
+  std::string& text_;
+  bool first_ = true;
+};
+
 // Under --drawing real coordinates are given to 0.01 px, which is finer than any fit is good for.
-nlohmann::json PointJson(double x, double y, bool hundredths) {
-  if (hundredths) return nlohmann::json::array({Hundredths(x), Hundredths(y)});
-  return nlohmann::json::array({x, y});
+void AppendRealSegment(std::string& text, const RealSegment& s, bool hundredths) {
+  const auto coordinate = [&](double v) { return hundredths ? Hundredths(v) : v; };
+  ElementText element(text);
+  element.Pair("end", coordinate(s.x1), coordinate(s.y1));
+  element.Pair("start", coordinate(s.x0), coordinate(s.y0));
 }
 
-nlohmann::json RealSegmentJson(const RealSegment& s, bool hundredths) {
-  return {{"start", PointJson(s.x0, s.y0, hundredths)}, {"end", PointJson(s.x1, s.y1, hundredths)}};
+// JSON arrays count from 0, the line lists from 1.
+void AppendSegment(std::string& text, const Segment& s) {
+  ElementText element(text);
+  element.Pair("end", s.endX, s.endY);
+  element.Number("line", s.line - 1);
+  element.Pair("start", s.startX, s.startY);
 }
 
 // The lists of a drawing run in place of the last pass's: every pass's lines and segments, each
@@ -25,26 +79,48 @@ nlohmann::json RealSegmentJson(const RealSegment& s, bool hundredths) {
 // "segments" holds the refined ones (what a consumer of drawings wants) and "listed_segments" the
 // listed ones.
 void AddDrawingJson(JsonMembers& result, const DrawingResult& drawing, bool preset) {
-  const auto line = [](const DrawnLine& l) -> nlohmann::json {
-    return {{"a", l.a}, {"b", l.b}, {"votes", l.votes}, {"pass", l.pass}};
+  const auto line = [](std::string& text, const DrawnLine& l) {
+    ElementText element(text);
+    element.Number("a", l.a);
+    element.Number("b", l.b);
+    element.Number("pass", l.pass);
+    element.Number("votes", l.votes);
   };
-  const auto listed = [&](const DrawnSegment& s) -> nlohmann::json {
-    return {{"start", {s.raw.startX, s.raw.startY}},
-            {"end", {s.raw.endX, s.raw.endY}},
-            {"line", s.raw.line - 1},
-            {"pass", s.pass},
-            {"on_line", RealSegmentJson(s.onLine, preset)}};
+  const auto listed = [&](std::string& text, const DrawnSegment& s) {
+    ElementText element(text);
+    element.Pair("end", s.raw.endX, s.raw.endY);
+    element.Number("line", s.raw.line - 1);
+    AppendRealSegment(element.Name("on_line"), s.onLine, preset);
+    element.Number("pass", s.pass);
+    element.Pair("start", s.raw.startX, s.raw.startY);
   };
-  const auto refined = [&](const RealSegment& s) { return RealSegmentJson(s, preset); };
+  const auto refined = [&](std::string& text, const RealSegment& s) { AppendRealSegment(text, s, preset); };
   result.Set("points", drawing.points);
   result.Set("pairs", drawing.pairs);
   result.Set("passes", drawing.passes);
-  result.SetList("lines", drawing.lines, line);
-  result.SetList(preset ? "segments" : "refined", drawing.refined, refined);
-  result.SetList(preset ? "listed_segments" : "segments", drawing.segments, listed);
+  result.SetListText("lines", drawing.lines, line);
+  result.SetListText(preset ? "segments" : "refined", drawing.refined, refined);
+  result.SetListText(preset ? "listed_segments" : "segments", drawing.segments, listed);
 }
 
 }  // namespace
+
+void AppendJsonNumber(std::string& text, long long value) {
+  std::array<char, 24> digits;
+  const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+  text.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+}
+
+void AppendJsonNumber(std::string& text, double value) {
+  if (!std::isfinite(value)) {
+    text += "null";
+    return;
+  }
+  // The routine dump() itself writes reals with, so the text is the tree's to the digit.
+  std::array<char, 64> digits;
+  const char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), value);
+  text.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+}
 
 std::string WhoOf(const std::optional<std::string>& picture) { return picture ? DisplayNameOf(*picture) + ": " : ""; }
 
@@ -100,13 +176,13 @@ JsonMembers ResultJson(const std::optional<std::string>& picture, const PictureR
     AddDrawingJson(result, *run.drawing, preset);
     return result;
   }
-  result.SetList("lines", run.lines, [](const FoundLine& line) -> nlohmann::json {
-    return {{"a", line.a}, {"b", line.b}, {"votes", line.votes}};
+  result.SetListText("lines", run.lines, [](std::string& text, const FoundLine& line) {
+    ElementText element(text);
+    element.Number("a", line.a);
+    element.Number("b", line.b);
+    element.Number("votes", line.votes);
   });
-  // JSON arrays count from 0, the line list from 1.
-  result.SetList("segments", window.segments, [](const Segment& s) -> nlohmann::json {
-    return {{"start", {s.startX, s.startY}}, {"end", {s.endX, s.endY}}, {"line", s.line - 1}};
-  });
+  result.SetListText("segments", window.segments, AppendSegment);
   return result;
 }
 

@@ -49,11 +49,28 @@ class JsonMembers {
     }
     members_[name] = text + "]";
   }
+  // The same, each element's text appended to the list's by `write(text, item)`: for the long
+  // lists, whose elements built as trees cost more than finding them.
+  template <typename Items, typename Write>
+  void SetListText(const std::string& name, const Items& items, Write write) {
+    std::string text = "[";
+    for (const auto& item : items) {
+      if (text.size() > 1) text += ',';
+      write(text, item);
+    }
+    members_[name] = text + "]";
+  }
   std::string Dump() const;
 
  private:
   std::map<std::string, std::string> members_;  // name -> its value's JSON text
 };
+
+// A number's JSON text appended to `text`, as dump() writes it: integers as such, reals in the
+// shortest digits that read back the same with ".0" when they have no fraction, null for what is
+// not finite.
+void AppendJsonNumber(std::string& text, long long value);
+void AppendJsonNumber(std::string& text, double value);
 
 // The JSON object of a run: counters, captions, lists, lines and segments; a drawing run's lists
 // in place of the last pass's (under the preset "segments" holds the refined ones).

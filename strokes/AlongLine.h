@@ -36,6 +36,16 @@ inline double DarknessAt(const InkMap& ink, double x, double y) {
   return (1 - fy) * ((1 - fx) * d00 + fx * d10) + fy * ((1 - fx) * d01 + fx * d11);
 }
 
+// Whether the darkness at (x, y) is above `level` for sure, told from the four pixels round it
+// alone: interpolated between them, it is at least the lightest (the margin takes the rounding).
+inline bool SurelyDarkerThan(const InkMap& ink, double x, double y, double level) {
+  const int x0 = FloorToInt(x), y0 = FloorToInt(y);
+  if (x0 < 0 || y0 < 0 || x0 + 1 >= ink.width || y0 + 1 >= ink.height) return false;
+  const std::uint8_t* p = ink.darkness.data() + ink.Index(x0, y0);
+  const int lightest = std::min({p[0], p[1], p[ink.width], p[ink.width + 1]});
+  return lightest > level + 1e-9;
+}
+
 // The darkness of the stroke at a point of its centre line (unit direction ux, uy): the darkest
 // within half a pixel across, since a one-pixel stroke's pixels step from one side of its line
 // to the other.

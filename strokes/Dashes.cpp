@@ -48,10 +48,27 @@ Beyond ReadBeyond(const InkMap& ink, double ex, double ey, double ux, double uy,
     state = kGapBefore;
     gap = {0, before};
   }
+  double ahead = 0, aheadAt = -1;  // a sample read in advance, and where
   for (double t = kStep; t <= 2 * minLength; t += kStep) {
+    const bool inGap = state == kGapBefore || state == kGapAfter;
+    if (!inGap) {
+      if (state == kOwnInk && t > minLength) return beyond;  // the line runs on in ink: a corner, a crossing
+      if (state == kStretch && t - beyond.from >= minLength) return beyond;
+      // Within ink, a sample below half between two inked ones a pixel apart is a dip, never a
+      // gap (a gap is at least a pixel long, which needs both at exactly half): it is read only
+      // when the one after it is paper.
+      if (t != aheadAt && t + kStep <= 2 * minLength) {
+        ahead = darkness(t + kStep);
+        aheadAt = t + kStep;
+        if (ahead >= half && (ahead > half || before > half)) {
+          before = ahead;
+          t += kStep;
+          continue;
+        }
+      }
+    }
     // In a gap most samples are paper beyond doubt, and then an upper bound of their darkness
     // does (a gap is told by its lightest); a crossing into ink needs both samples exact.
-    const bool inGap = state == kGapBefore || state == kGapAfter;
     int bound = 255;
     if (inGap) {
       // Samples half a pixel apart share their nearest pixel about every other time.
@@ -63,7 +80,7 @@ Beyond ReadBeyond(const InkMap& ink, double ex, double ey, double ux, double uy,
       }
       bound = boundValue;
     }
-    const double now = bound < half ? bound : darkness(t);
+    const double now = bound < half ? bound : t == aheadAt ? ahead : darkness(t);
     const bool inked = now >= half;
     if (inked && !beforeExact) before = darkness(t - kStep);
     beforeExact = bound >= half;
@@ -71,8 +88,6 @@ Beyond ReadBeyond(const InkMap& ink, double ex, double ey, double ux, double uy,
     before = now;
     // Ink: the segment's own, or the stretch. Where it gives way to paper, a gap begins.
     if (!inGap) {
-      if (state == kOwnInk && t > minLength) return beyond;  // the line runs on in ink: a corner, a crossing
-      if (state == kStretch && t - beyond.from >= minLength) return beyond;
       if (!inked) {
         gap = {Crossing(t, previous, now, half), now};
         state = state == kOwnInk ? kGapBefore : kGapAfter;

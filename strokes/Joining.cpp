@@ -252,10 +252,18 @@ void SettleEnd(End& end, const End& other, double width, const InkMap& ink, int 
   const auto darkness = [&](double t) { return StrokeDarkness(ink, end.x + t * ux, end.y + t * uy, ux, uy); };
   const double half = 0.5 * EndCoreDarkness(ink, end.x, end.y, ux, uy, length);
   double inside = 0, inValue = darkness(0);
+  bool inValueRead = true;
   if (inValue < half) return;
   for (double t = kStep; t <= 2.0 * maxWidth; t += kStep) {
+    // Deep in ink the darkness is read only when the next sample falls below half.
+    if (SurelyDarkerThan(ink, end.x + t * ux, end.y + t * uy, half)) {
+      inside = t;
+      inValueRead = false;
+      continue;
+    }
     const double value = darkness(t);
     if (value < half) {
+      if (!inValueRead) inValue = darkness(inside);
       const double edge = inside + kStep * (inValue - half) / std::max(1e-9, inValue - value);
       const double move = std::max(edge - CapBack(width, ink.softEdges), -0.5 * length);
       end.x += move * ux;
@@ -264,6 +272,7 @@ void SettleEnd(End& end, const End& other, double width, const InkMap& ink, int 
     }
     inside = t;
     inValue = value;
+    inValueRead = true;
   }
 }
 

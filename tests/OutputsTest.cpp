@@ -2,6 +2,7 @@
 // vector files are read back by real readers (ezdxf, rsvg-convert) in tests/readers.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "cli/DxfOutput.h"
@@ -162,6 +163,29 @@ TEST(Outputs, JsonWrittenMemberByMemberIsTheWholeTreesText) {
   tree["Zed"] = nullptr;
   EXPECT_EQ(members.Dump(), tree.dump());
   EXPECT_EQ(JsonMembers().Dump(), nlohmann::json::object().dump());
+}
+
+// The long lists are written as text, number by number: each number's text must be the one the
+// tree's dump() gives it, so a list reads back to the same values, integer or real.
+TEST(Outputs, NumbersWrittenAsTextAreTheTreesText) {
+  const std::vector<long long> integers = {0, -1, 289, std::numeric_limits<long long>::min(),
+                                           std::numeric_limits<long long>::max()};
+  const std::vector<double> reals = {0.0, -0.0, 3.0, 1.5, -0.25, 0.01, 184.37, -953.999999999833, 1e-7,
+                                     1e15, 1e16, 1e300, 5e-324, 663342822032153.3,  // not the shortest in dump()
+                                     std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+  for (const long long value : integers) {
+    std::string text;
+    AppendJsonNumber(text, value);
+    EXPECT_EQ(text, nlohmann::json(value).dump());
+  }
+  for (const double value : reals) {
+    std::string text;
+    AppendJsonNumber(text, value);
+    EXPECT_EQ(text, nlohmann::json(value).dump()) << value;
+  }
+  JsonMembers members;
+  members.SetListText("lines", reals, [](std::string& text, double value) { AppendJsonNumber(text, value); });
+  EXPECT_EQ(members.Dump(), nlohmann::json({{"lines", reals}}).dump());
 }
 
 }  // namespace
