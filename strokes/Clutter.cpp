@@ -104,7 +104,7 @@ class Patches {
       const std::uint8_t* row = ink_.darkness.data() + ink_.Index(0, y);
       int x = 0;
       while (x < ink_.width) {
-        x = NextInk(row, x, ink_.width, static_cast<std::uint8_t>(ink_.level));
+        x = NextInk(ink_, y, x);
         if (x == ink_.width) break;
         const int start = x;
         while (x < ink_.width && row[x] >= ink_.level) ++x;

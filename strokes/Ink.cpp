@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <numeric>
 
 #include "strokes/SideBySide.h"
 
@@ -10,8 +12,12 @@ namespace daljice {
 namespace {
 
 constexpr int kBlock = 32;
+static_assert(kBlock == kPaperChunk, "a block's rows are the chunks the darkness is read by");
 // Below this many pixels a second thread costs more than it saves.
 constexpr long long kTwoThreadsFrom = 250'000;
+
+// A block's pixels counted by grey: at most kBlock * kBlock of them, which sixteen bits hold.
+using BlockHistogram = std::array<std::uint16_t, 256>;
 
 // Luma as a grey print would show a coloured stroke.
 std::uint8_t Grey(Colour c) {
@@ -23,7 +29,7 @@ std::uint8_t Grey(Colour c) {
 
 // The smallest value that at least `share` of the counted values do not exceed. Counted from the
 // top: the shares asked for are high, and a drawing's paper is bright.
-int Percentile(const std::uint32_t* histogram, long long total, double share) {
+int Percentile(const BlockHistogram& histogram, long long total, double share) {
   const long long wanted = std::max<long long>(1, static_cast<long long>(std::ceil(share * static_cast<double>(total))));
   long long notAbove = total;  // the values at most v
   for (int v = 255; v > 0; --v) {
@@ -36,6 +42,7 @@ int Percentile(const std::uint32_t* histogram, long long total, double share) {
 
 struct PaperBlocks {
   int columns = 0, rows = 0;
+  std::vector<BlockHistogram> greys;  // per block
   std::vector<int> paper;   // brightness of the paper, per block
   std::vector<int> spread;  // the ninth decile less the upper quartile, per block
 };
@@ -43,7 +50,7 @@ struct PaperBlocks {
 // Adds the values of `chunk` to `histogram`. A drawing's paper is mostly one value, and counting
 // it pixel by pixel would make every count wait for the one before; a chunk of one value is
 // counted at once.
-void CountChunk(const std::uint8_t* chunk, int length, std::uint32_t* histogram) {
+void CountChunk(const std::uint8_t* chunk, int length, BlockHistogram& histogram) {
   static_assert(kBlock == 32);
   std::uint8_t differs = 0;
   if (length == kBlock) {
@@ -52,7 +59,7 @@ void CountChunk(const std::uint8_t* chunk, int length, std::uint32_t* histogram)
     for (int i = 0; i < length; ++i) differs |= chunk[i] ^ chunk[0];
   }
   if (differs == 0) {
-    histogram[chunk[0]] += static_cast<std::uint32_t>(length);
+    histogram[chunk[0]] += static_cast<std::uint16_t>(length);
     return;
   }
   for (int i = 0; i < length; ++i) ++histogram[chunk[i]];
@@ -62,9 +69,8 @@ void CountChunk(const std::uint8_t* chunk, int length, std::uint32_t* histogram)
 void MeasurePaper(const Picture& picture, int firstRow, int lastRow, std::pmr::vector<std::uint8_t>& grey,
                   PaperBlocks& blocks) {
   const int width = picture.Width(), height = picture.Height();
-  std::vector<std::uint32_t> histograms(static_cast<std::size_t>(blocks.columns) * 256);
   for (int by = firstRow; by < lastRow; ++by) {
-    std::fill(histograms.begin(), histograms.end(), 0);
+    BlockHistogram* histograms = &blocks.greys[static_cast<std::size_t>(by) * blocks.columns];
     const int y0 = by * kBlock, y1 = std::min(height, y0 + kBlock);
     for (int y = y0; y < y1; ++y) {
       const Colour* row = picture.Row(y);
@@ -72,11 +78,11 @@ void MeasurePaper(const Picture& picture, int firstRow, int lastRow, std::pmr::v
       for (int x = 0; x < width; ++x) out[x] = Grey(row[x]);
       for (int bx = 0; bx < blocks.columns; ++bx) {
         const int x0 = bx * kBlock;
-        CountChunk(out + x0, std::min(kBlock, width - x0), &histograms[static_cast<std::size_t>(bx) * 256]);
+        CountChunk(out + x0, std::min(kBlock, width - x0), histograms[bx]);
       }
     }
     for (int bx = 0; bx < blocks.columns; ++bx) {
-      const std::uint32_t* h = &histograms[static_cast<std::size_t>(bx) * 256];
+      const BlockHistogram& h = histograms[bx];
       const long long total = static_cast<long long>(y1 - y0) * (std::min(width, (bx + 1) * kBlock) - bx * kBlock);
       const int upper = Percentile(h, total, 0.75), top = Percentile(h, total, 0.9);
       blocks.paper[static_cast<std::size_t>(by) * blocks.columns + bx] = upper;
@@ -85,20 +91,53 @@ void MeasurePaper(const Picture& picture, int firstRow, int lastRow, std::pmr::v
   }
 }
 
-// Rows [firstRow, lastRow) of the grey turned into darkness below their paper, counted by darkness.
-void MeasureDarkness(InkMap& map, const std::vector<int>& paper, int columns, int firstRow, int lastRow,
-                     std::array<std::uint32_t, 256>& histogram) {
+// Rows [firstRow, lastRow) of the grey turned into darkness below their paper, and the darkest
+// of each of their chunks.
+void MeasureDarkness(InkMap& map, const std::vector<int>& paper, int columns, int firstRow, int lastRow) {
   for (int y = firstRow; y < lastRow; ++y) {
     std::uint8_t* row = map.darkness.data() + map.Index(0, y);
+    std::uint8_t* chunkDarkest = map.chunkDarkest.data() + static_cast<std::size_t>(y) * columns;
     const int* blockPaper = &paper[static_cast<std::size_t>(y / kBlock) * columns];
     for (int bx = 0; bx < columns; ++bx) {
       const int x0 = bx * kBlock, length = std::min(kBlock, map.width - x0);
       const std::uint8_t p = static_cast<std::uint8_t>(blockPaper[bx]);
       std::uint8_t* chunk = row + x0;
       for (int i = 0; i < length; ++i) chunk[i] = static_cast<std::uint8_t>(p > chunk[i] ? p - chunk[i] : 0);
-      CountChunk(chunk, length, histogram.data());
+      std::uint8_t darkest = 0;
+      if (length == kBlock) {
+        for (int i = 0; i < kBlock; ++i) darkest = std::max(darkest, chunk[i]);
+      } else {
+        for (int i = 0; i < length; ++i) darkest = std::max(darkest, chunk[i]);
+      }
+      chunkDarkest[bx] = darkest;
     }
   }
+}
+
+// The picture's pixels counted by darkness: each block's greys moved by its paper, not its
+// pixels counted again. A block holds few greys darker than its paper, most of them none: four
+// counts at a time are passed over while they are all zero.
+std::array<std::uint32_t, 256> CountDarkness(const PaperBlocks& blocks, const std::vector<int>& paper) {
+  std::array<std::uint32_t, 256> histogram{};
+  long long pixels = 0;
+  for (std::size_t b = 0; b < blocks.greys.size(); ++b) {
+    const BlockHistogram& greys = blocks.greys[b];
+    const int p = paper[b];
+    for (int g = 0; g < p; g += 4) {
+      std::uint64_t four;
+      std::memcpy(&four, &greys[static_cast<std::size_t>(g)], sizeof four);
+      if (four == 0) continue;
+      for (int k = g; k < std::min(p, g + 4); ++k) {
+        histogram[static_cast<std::size_t>(p - k)] += greys[static_cast<std::size_t>(k)];
+      }
+    }
+    pixels += std::accumulate(greys.begin(), greys.end(), 0LL);
+  }
+  // Pixels at their paper or above it have no darkness.
+  long long dark = 0;
+  for (int v = 1; v < 256; ++v) dark += histogram[static_cast<std::size_t>(v)];
+  histogram[0] = static_cast<std::uint32_t>(pixels - dark);
+  return histogram;
 }
 
 // Each block's paper: the brightest of it and its neighbours.
@@ -129,15 +168,15 @@ void CountRowRuns(const InkMap& ink, std::pmr::vector<int>& rowFirst) {
     const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
     // A run starts at ink after paper, or at the left edge; counted without a branch per pixel.
     int starts = ink.width > 0 && row[0] >= level;
-    ForStretchesWithInk(row, nullptr, 1, ink.width, level, [&](int x0, int x1) {
-      for (int x = x0; x < x1; ++x) starts += (row[x] >= level) & (row[x - 1] < level);
+    ForStretchesWithInk(ink, y, false, [&](int x0, int x1) {
+      for (int x = std::max(x0, 1); x < x1; ++x) starts += (row[x] >= level) & (row[x - 1] < level);
     });
     rowFirst[static_cast<std::size_t>(y) + 1] = rowFirst[static_cast<std::size_t>(y)] + starts;
   }
 }
 
 InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resource* memory, int threads) {
-  InkMap map{.darkness = std::pmr::vector<std::uint8_t>(memory)};
+  InkMap map{.darkness = std::pmr::vector<std::uint8_t>(memory), .chunkDarkest = std::pmr::vector<std::uint8_t>(memory)};
   map.width = picture.Width();
   map.height = picture.Height();
   map.darkness.resize(static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height));
@@ -148,7 +187,10 @@ InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resou
   PaperBlocks blocks;
   blocks.columns = (map.width + kBlock - 1) / kBlock;
   blocks.rows = (map.height + kBlock - 1) / kBlock;
-  blocks.paper.resize(static_cast<std::size_t>(blocks.columns) * blocks.rows);
+  map.chunksPerRow = blocks.columns;
+  map.chunkDarkest.resize(static_cast<std::size_t>(blocks.columns) * map.height);
+  blocks.greys.resize(static_cast<std::size_t>(blocks.columns) * blocks.rows);
+  blocks.paper.resize(blocks.greys.size());
   blocks.spread.resize(blocks.paper.size());
   // The two halves of the picture, by block rows: each writes its own rows and blocks only.
   const bool two = threads > 1 && static_cast<long long>(map.width) * map.height >= kTwoThreadsFrom;
@@ -158,13 +200,14 @@ InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resou
       [&] { MeasurePaper(picture, middle, blocks.rows, map.darkness, blocks); });
   const std::vector<int> paper = NeighbourhoodPaper(blocks);
 
-  std::array<std::array<std::uint32_t, 256>, 2> halves{};
   const int middleRow = std::min(map.height, middle * kBlock);
-  SideBySide(
-      two, [&] { MeasureDarkness(map, paper, blocks.columns, 0, middleRow, halves[0]); },
-      [&] { MeasureDarkness(map, paper, blocks.columns, middleRow, map.height, halves[1]); });
   std::array<std::uint32_t, 256> histogram{};
-  for (int v = 0; v < 256; ++v) histogram[static_cast<std::size_t>(v)] = halves[0][static_cast<std::size_t>(v)] + halves[1][static_cast<std::size_t>(v)];
+  SideBySide(
+      two, [&] { MeasureDarkness(map, paper, blocks.columns, 0, middleRow); },
+      [&] {
+        MeasureDarkness(map, paper, blocks.columns, middleRow, map.height);
+        histogram = CountDarkness(blocks, paper);
+      });
 
   std::vector<int> spreads = blocks.spread;
   std::nth_element(spreads.begin(), spreads.begin() + spreads.size() / 2, spreads.end());

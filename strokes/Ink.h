@@ -8,8 +8,8 @@
 // paper darkens towards one side keeps its faint strokes there. The paper's noise is the spread
 // of a typical block's brightest quarter (from the brightness three quarters of its pixels reach
 // to the one nine in ten reach, as the paper's noise spreads it), which ink on up to half the
-// block leaves alone: a grid or a hatching puts ink in every block; the ink's darkness the darkness nine in ten
-// of the clearly dark pixels stay within. The ink level lies a third of the way to the ink, and
+// block leaves alone: a grid or a hatching puts ink in every block. The ink's darkness is the
+// darkness nine in ten of the clearly dark pixels stay within. The ink level lies a third of the way to the ink, and
 // at least four times the noise above the paper: a clean drawing's ink is every pixel darker
 // than 2/3 of white, a pale scan's the faint rules but not the grain of its paper.
 #include <algorithm>
@@ -22,6 +22,9 @@
 
 namespace daljice {
 
+// Most of a drawing is paper, so the loops over every pixel step over it a chunk at a time.
+constexpr int kPaperChunk = 32;
+
 struct InkMap {
   int width = 0, height = 0;
   std::pmr::vector<std::uint8_t> darkness;  // row by row: how much darker than its paper, 0..255
@@ -30,6 +33,10 @@ struct InkMap {
   long long inkPixels = 0;
   // Whether strokes fade into the paper (anti-aliased, scanned) rather than end at a pixel's edge.
   bool softEdges = false;
+  // Row by row, the darkest of each chunk of kPaperChunk pixels from x = 0 (the last of a row
+  // may be shorter).
+  std::pmr::vector<std::uint8_t> chunkDarkest;
+  int chunksPerRow = 0;
 
   std::size_t Index(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
@@ -37,42 +44,36 @@ struct InkMap {
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
   int Darkness(int x, int y) const { return darkness[Index(x, y)]; }
   bool Ink(int x, int y) const { return Contains(x, y) && darkness[Index(x, y)] >= level; }
+  bool ChunkHasInk(int chunk, int y) const {
+    return chunkDarkest[static_cast<std::size_t>(y) * static_cast<std::size_t>(chunksPerRow) + static_cast<std::size_t>(chunk)] >= level;
+  }
 };
 
-// Most of a drawing is paper, so the loops over every pixel step over it a chunk at a time: a
-// fixed-length test of a chunk the compiler turns into a few vector instructions.
-constexpr int kPaperChunk = 32;
-
-// Whether one of the kPaperChunk darknesses from `a`, or from `b` when given, reaches `level`.
-inline bool ChunkHasInk(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t level) {
-  // The darkest of the chunk, then one comparison: a maximum of bytes is one instruction for
-  // sixteen of them, an unsigned comparison several.
-  std::uint8_t darkest = 0;
-  if (b == nullptr) {
-    for (int i = 0; i < kPaperChunk; ++i) darkest = std::max(darkest, a[i]);
-  } else {
-    for (int i = 0; i < kPaperChunk; ++i) darkest = std::max(darkest, std::max(a[i], b[i]));
-  }
-  return darkest >= level;
-}
-
-// Calls visit(x0, x1) for each stretch [x0, x1) of a row, from `first` to `width`, that may hold
-// ink in `row` or, when given, in `above`: the whole chunks of paper in both are stepped over.
+// Calls visit(x0, x1) for each chunk [x0, x1) of row y that holds ink, or that holds ink in the
+// row above when `withAbove`: the chunks of paper are stepped over.
 template <typename Visit>
-void ForStretchesWithInk(const std::uint8_t* row, const std::uint8_t* above, int first, int width, std::uint8_t level,
-                         Visit visit) {
-  for (int x0 = first; x0 < width; x0 += kPaperChunk) {
-    const int x1 = std::min(width, x0 + kPaperChunk);
-    if (x1 - x0 == kPaperChunk && !ChunkHasInk(row + x0, above ? above + x0 : nullptr, level)) continue;
-    visit(x0, x1);
+void ForStretchesWithInk(const InkMap& ink, int y, bool withAbove, Visit visit) {
+  const bool above = withAbove && y > 0;
+  for (int chunk = 0; chunk < ink.chunksPerRow; ++chunk) {
+    if (!ink.ChunkHasInk(chunk, y) && !(above && ink.ChunkHasInk(chunk, y - 1))) continue;
+    const int x0 = chunk * kPaperChunk;
+    visit(x0, std::min(ink.width, x0 + kPaperChunk));
   }
 }
 
-// The first x from `x` on where `row` (`width` darknesses) reaches `level`, or `width`.
-inline int NextInk(const std::uint8_t* row, int x, int width, std::uint8_t level) {
-  while (x + kPaperChunk <= width && !ChunkHasInk(row + x, nullptr, level)) x += kPaperChunk;
-  while (x < width && row[x] < level) ++x;
-  return x;
+// The first x from `x` on where row y reaches the ink level, or the width.
+inline int NextInk(const InkMap& ink, int y, int x) {
+  const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
+  while (x < ink.width) {
+    const int chunk = x / kPaperChunk, end = std::min(ink.width, (chunk + 1) * kPaperChunk);
+    if (!ink.ChunkHasInk(chunk, y)) {
+      x = end;
+      continue;
+    }
+    while (x < end && row[x] < ink.level) ++x;
+    if (x < end) return x;
+  }
+  return ink.width;
 }
 
 // How many runs of ink each row holds, as running sums: the runs of row y are the

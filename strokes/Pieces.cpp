@@ -49,7 +49,7 @@ void CountColumnRuns(const InkMap& ink, Pmr<int>& laneFirst) {
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
     const std::uint8_t* above = y > 0 ? row - width : nullptr;
-    ForStretchesWithInk(row, nullptr, 0, width, static_cast<std::uint8_t>(level), [&](int x0, int x1) {
+    ForStretchesWithInk(ink, y, false, [&](int x0, int x1) {
       for (int x = x0; x < x1; ++x) {
         // A run starts where ink lies below paper (or the top edge).
         count[x] += row[x] >= level && (above == nullptr || above[x] < level);
@@ -75,7 +75,7 @@ RunSet ColumnRuns(const InkMap& ink, std::pmr::memory_resource* memory) {
     const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
     const std::uint8_t* above = y > 0 ? row - width : nullptr;
     // A column's run is open only below ink: where neither row has ink, nothing starts or ends.
-    ForStretchesWithInk(row, above, 0, width, static_cast<std::uint8_t>(level), [&](int x0, int x1) {
+    ForStretchesWithInk(ink, y, true, [&](int x0, int x1) {
       for (int x = x0; x < x1; ++x) {
         const int d = row[x];
         if (d >= level) {
@@ -108,7 +108,7 @@ RunSet RowRuns(const InkMap& ink, std::pmr::memory_resource* memory) {
     const std::uint8_t* row = ink.darkness.data() + ink.Index(0, y);
     int x = 0;
     while (x < width) {
-      x = NextInk(row, x, width, static_cast<std::uint8_t>(level));
+      x = NextInk(ink, y, x);
       if (x == width) break;
       const int start = x;
       double mass = 0, moment = 0, weight = 0;
