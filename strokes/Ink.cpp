@@ -41,8 +41,9 @@ int Percentile(const BlockHistogram& histogram, long long total, double share) {
 }
 
 struct PaperBlocks {
+  explicit PaperBlocks(std::pmr::memory_resource* memory) : greys(memory) {}
   int columns = 0, rows = 0;
-  std::vector<BlockHistogram> greys;  // per block
+  std::pmr::vector<BlockHistogram> greys;  // per block, in the ink map's memory
   std::vector<int> paper;   // brightness of the paper, per block
   std::vector<int> spread;  // the ninth decile less the upper quartile, per block
 };
@@ -175,7 +176,7 @@ void CountRowRuns(const InkMap& ink, std::pmr::vector<int>& rowFirst) {
   }
 }
 
-InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resource* memory, int threads) {
+InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resource* memory, TwoCores* cores) {
   InkMap map{.darkness = std::pmr::vector<std::uint8_t>(memory), .chunkDarkest = std::pmr::vector<std::uint8_t>(memory)};
   map.width = picture.Width();
   map.height = picture.Height();
@@ -184,7 +185,7 @@ InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resou
     map.level = fixedLevel > 0 ? fixedLevel : 85;
     return map;
   }
-  PaperBlocks blocks;
+  PaperBlocks blocks(memory);
   blocks.columns = (map.width + kBlock - 1) / kBlock;
   blocks.rows = (map.height + kBlock - 1) / kBlock;
   map.chunksPerRow = blocks.columns;
@@ -193,16 +194,18 @@ InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resou
   blocks.paper.resize(blocks.greys.size());
   blocks.spread.resize(blocks.paper.size());
   // The two halves of the picture, by block rows: each writes its own rows and blocks only.
-  const bool two = threads > 1 && static_cast<long long>(map.width) * map.height >= kTwoThreadsFrom;
+  const bool two = cores != nullptr && static_cast<long long>(map.width) * map.height >= kTwoThreadsFrom;
+  TwoCores oneCore;  // starts no thread: `two` is false without cores
+  TwoCores& sides = cores != nullptr ? *cores : oneCore;
   const int middle = blocks.rows / 2;
-  SideBySide(
+  sides.SideBySide(
       two, [&] { MeasurePaper(picture, 0, middle, map.darkness, blocks); },
       [&] { MeasurePaper(picture, middle, blocks.rows, map.darkness, blocks); });
   const std::vector<int> paper = NeighbourhoodPaper(blocks);
 
   const int middleRow = std::min(map.height, middle * kBlock);
   std::array<std::uint32_t, 256> histogram{};
-  SideBySide(
+  sides.SideBySide(
       two, [&] { MeasureDarkness(map, paper, blocks.columns, 0, middleRow); },
       [&] {
         MeasureDarkness(map, paper, blocks.columns, middleRow, map.height);

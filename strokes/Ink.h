@@ -18,6 +18,7 @@
 #include <memory_resource>
 #include <vector>
 
+#include "strokes/SideBySide.h"
 #include "surface/Picture.h"
 
 namespace daljice {
@@ -83,8 +84,8 @@ inline int NextInk(const InkMap& ink, int y, int x) {
 void CountRowRuns(const InkMap& ink, std::pmr::vector<int>& rowFirst);
 
 // The ink map of `picture`; `fixedLevel` (1..255) replaces the measured ink level, 0 keeps it.
-// The map's memory comes from `memory`; with `threads` 2 the two halves of a large picture are
+// The map's memory comes from `memory`; with `cores` the two halves of a large picture are
 // measured side by side.
-InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resource* memory, int threads);
+InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resource* memory, TwoCores* cores);
 
 }  // namespace daljice

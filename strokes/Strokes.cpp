@@ -33,7 +33,8 @@ StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options) {
   // most a few per pixel of ink) and a few words per 16 x 16 cell. Only what is written is taken.
   const std::size_t pixels = static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height());
   Arena inkMemory((std::size_t{4} << 20) + 8 * pixels);
-  const InkMap ink = MeasureInk(picture, options.inkLevel, inkMemory.Resource(), options.threads);
+  TwoCores cores;
+  const InkMap ink = MeasureInk(picture, options.inkLevel, inkMemory.Resource(), options.threads > 1 ? &cores : nullptr);
   result.inkLevel = ink.level;
   result.inkPixels = ink.inkPixels;
   result.timings.ink = MillisecondsSince(start);
@@ -42,7 +43,7 @@ StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options) {
   Arena columnMemory(PiecesReserve(ink)), rowMemory(PiecesReserve(ink));
   std::pmr::vector<Piece> columns(columnMemory.Resource()), rows(rowMemory.Resource());
   // The halves share nothing but the ink map, which neither writes.
-  SideBySide(
+  cores.SideBySide(
       options.threads > 1 && ink.inkPixels > 0,
       [&] { columns = FindPieces(ink, Lanes::Columns, options, columnMemory.Resource()); },
       [&] { rows = FindPieces(ink, Lanes::Rows, options, rowMemory.Resource()); });
@@ -51,7 +52,7 @@ StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options) {
   const auto joinStart = std::chrono::steady_clock::now();
   // The letters' patches need the ink alone: found beside the joining.
   std::unique_ptr<LetterPatches> letters;
-  SideBySide(
+  cores.SideBySide(
       options.threads > 1, [&] { result.segments = JoinPieces(columns, rows, ink, options, inkMemory.Resource()); },
       [&] { letters = std::make_unique<LetterPatches>(ink, options); });
   DropLetters(result.segments, *letters, options);

@@ -1,14 +1,18 @@
 // The stroke engine on small drawings whose true strokes are known: what it must find, where
 // their ends must fall, and what it must leave out.
 #include "strokes/Strokes.h"
+#include "strokes/SideBySide.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace daljice {
@@ -430,6 +434,39 @@ TEST(Strokes, OneThreadAndTwoFindTheSame) {
     EXPECT_EQ(std::vector<double>({s.x0, s.y0, s.x1, s.y1, s.width}), std::vector<double>({t.x0, t.y0, t.x1, t.y1, t.width}))
         << "segment " << k;
   }
+}
+
+// One helper thread serves every step of a run: each step's parts both run, the helper's on a
+// thread of its own, and what either throws reaches the caller once both have ended.
+TEST(Strokes, TwoCoresRunBothPartsOfEveryStepAndPassOnWhatTheyThrow) {
+  TwoCores cores;
+  const std::thread::id here = std::this_thread::get_id();
+  for (int step = 0; step < 3; ++step) {
+    std::thread::id first, second;
+    cores.SideBySide(true, [&] { first = std::this_thread::get_id(); }, [&] { second = std::this_thread::get_id(); });
+    EXPECT_EQ(first, here);
+    EXPECT_NE(second, here);
+  }
+  std::thread::id alone;
+  cores.SideBySide(false, [] {}, [&] { alone = std::this_thread::get_id(); });
+  EXPECT_EQ(alone, here);
+
+  bool secondEnded = false;
+  const auto fails = [](const char* what) { return [what] { throw std::runtime_error(what); }; };
+  EXPECT_THROW(cores.SideBySide(true, fails("first"), [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    secondEnded = true;
+  }), std::runtime_error);
+  EXPECT_TRUE(secondEnded);
+  try {
+    cores.SideBySide(true, [] {}, fails("second"));
+    ADD_FAILURE() << "the second part's exception was lost";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "second");
+  }
+  bool after = false;
+  cores.SideBySide(true, [] {}, [&] { after = true; });
+  EXPECT_TRUE(after);
 }
 
 TEST(Strokes, PicturesWithoutStrokesGiveNothing) {
