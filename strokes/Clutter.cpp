@@ -6,6 +6,8 @@
 #include <memory_resource>
 #include <span>
 
+#include "strokes/Geometry.h"
+
 namespace daljice {
 
 template <typename T>
@@ -19,9 +21,9 @@ namespace {
 // end stops half the stroke's width short of the ink's.
 bool OnStroke(double px, double py, const StrokeSegment& s, double widest) {
   const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
-  const double length = std::hypot(dx, dy);
+  const double length = Distance(dx, dy);
   const double reach = 0.5 * std::clamp(s.width, 1.0, std::max(1.0, widest)) + 0.4;
-  if (length <= 0) return std::hypot(px - s.x0, py - s.y0) <= reach;
+  if (length <= 0) return Distance(px - s.x0, py - s.y0) <= reach;
   const double along = ((px - s.x0) * dx + (py - s.y0) * dy) / length;
   const double across = ((py - s.y0) * dx - (px - s.x0) * dy) / length;
   return std::abs(across) <= reach && along >= -reach && along <= length + reach;
@@ -270,12 +272,12 @@ void DropLetters(std::vector<StrokeSegment>& segments, const LetterPatches& lett
   std::pmr::memory_resource* memory = letters.memory_->Resource();
   const Patches& patches = *letters.patches_;
   // Only a segment no longer than a small patch's diagonal can lie on one.
-  const double longest = std::hypot(Patches::kWordLength * size, 0.5 * size);
+  const double longest = Distance(Patches::kWordLength * size, 0.5 * size);
   const double letterDiagonal = size * 1.5;
   std::pmr::vector<int> patchOf(segments.size(), -1, memory);
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const StrokeSegment& s = segments[i];
-    const double length = std::hypot(s.x1 - s.x0, s.y1 - s.y0);
+    const double length = Distance(s.x1 - s.x0, s.y1 - s.y0);
     if (length > longest) continue;
     const int patch = PatchUnder(patches, s);
     if (patch < 0 || !patches.Small(patch, size)) continue;
@@ -285,7 +287,7 @@ void DropLetters(std::vector<StrokeSegment>& segments, const LetterPatches& lett
   // strokes wider than any of them, which explain no more than a stroke of the widest pen would.
   std::pmr::vector<double> pens(memory);
   for (const StrokeSegment& s : segments) {
-    if (std::hypot(s.x1 - s.x0, s.y1 - s.y0) > letterDiagonal) pens.push_back(s.width);
+    if (Distance(s.x1 - s.x0, s.y1 - s.y0) > letterDiagonal) pens.push_back(s.width);
   }
   double widest = 1e9;
   if (!pens.empty()) {

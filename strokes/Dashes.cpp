@@ -147,7 +147,7 @@ void AddShortPiecesOfDashedLines(std::vector<StrokeSegment>& segments, const Ink
                                  const StrokeOptions& options) {
   std::vector<StrokeSegment> found;
   for (const StrokeSegment& s : segments) {
-    const double length = std::hypot(s.x1 - s.x0, s.y1 - s.y0);
+    const double length = Distance(s.x1 - s.x0, s.y1 - s.y0);
     if (length <= 0) continue;
     const double ux = (s.x1 - s.x0) / length, uy = (s.y1 - s.y0) / length;
     // Each end's side: the end, and the direction out of the segment.

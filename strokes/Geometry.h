@@ -5,6 +5,10 @@
 
 namespace daljice {
 
+// The length of (dx, dy). A picture's distances are far from where the squares overflow, and
+// std::hypot's guard against it costs more than many a test that asks for a length.
+inline double Distance(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+
 struct Moments {
   double n = 0, x = 0, y = 0, xx = 0, xy = 0, yy = 0;
 
@@ -58,7 +62,7 @@ inline FittedLine FitLine(const Moments& m) {
     dx = larger - syy;
     dy = sxy;
   }
-  const double length = std::hypot(dx, dy);
+  const double length = Distance(dx, dy);
   if (length > 0) {
     line.ux = dx / length;
     line.uy = dy / length;

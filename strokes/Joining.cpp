@@ -26,7 +26,7 @@ struct Stroke {
   bool alive = true;
 
   double Width() const { return centres.n > 0 ? widthSum / centres.n : 1; }
-  double Length() const { return std::hypot(b.x - a.x, b.y - a.y); }
+  double Length() const { return Distance(b.x - a.x, b.y - a.y); }
 };
 
 // Puts the ends on `line`, the one further back first.
@@ -245,7 +245,7 @@ class Joiner {
 // line under a round cap, or at the centre of a corner.
 void SettleEnd(End& end, const End& other, double width, const InkMap& ink, int maxWidth) {
   if (!end.free) return;
-  const double length = std::hypot(end.x - other.x, end.y - other.y);
+  const double length = Distance(end.x - other.x, end.y - other.y);
   if (length <= 0) return;
   const double ux = (end.x - other.x) / length, uy = (end.y - other.y) / length;
   constexpr double kStep = 0.25;

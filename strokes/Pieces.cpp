@@ -175,12 +175,12 @@ void CutsWhereItBends(const Pmr<ChainPoint>& points, double tolerance, Pmr<int>&
     stack.pop_back();
     if (last - first < 2) continue;
     const double dx = points[last].x - points[first].x, dy = points[last].y - points[first].y;
-    const double length = std::hypot(dx, dy);
+    const double length = Distance(dx, dy);
     double worst = 0;
     int at = -1;
     for (int k = first + 1; k < last; ++k) {
       const double ex = points[k].x - points[first].x, ey = points[k].y - points[first].y;
-      const double d = length > 0 ? std::abs(ex * dy - ey * dx) / length : std::hypot(ex, ey);
+      const double d = length > 0 ? std::abs(ex * dy - ey * dx) / length : Distance(ex, ey);
       if (d > worst) {
         worst = d;
         at = k;
@@ -335,7 +335,7 @@ std::pmr::vector<Piece> FindPieces(const InkMap& ink, Lanes lanes, const StrokeO
       const Piece& piece = chainPieces[k];
       if (curve[k] || (options.dropCurves && piece.sagitta > kCurveSagitta)) continue;
       const double dx = std::abs(piece.x1 - piece.x0), dy = std::abs(piece.y1 - piece.y0);
-      const double length = std::hypot(dx, dy);
+      const double length = Distance(dx, dy);
       const double along = lanes == Lanes::Columns ? dx : dy;
       // Two runs make no stroke: they are where strokes meet, or grain.
       if (piece.centres.n < kFewestRuns || length <= 0 || along < minSlant * length) continue;
