@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "strokes/AlongLine.h"
 #include "strokes/Joining.h"
@@ -141,10 +142,9 @@ bool StandsAlone(const InkMap& ink, double ex, double ey, double ux, double uy, 
   return true;
 }
 
-}  // namespace
-
-void AddShortPiecesOfDashedLines(std::vector<StrokeSegment>& segments, const InkMap& ink,
-                                 const StrokeOptions& options) {
+// The short pieces beyond the ends of `segments`, in their order.
+std::vector<StrokeSegment> ShortPiecesBeyond(std::span<const StrokeSegment> segments, const InkMap& ink,
+                                             const StrokeOptions& options) {
   std::vector<StrokeSegment> found;
   for (const StrokeSegment& s : segments) {
     const double length = Distance(s.x1 - s.x0, s.y1 - s.y0);
@@ -183,6 +183,21 @@ void AddShortPiecesOfDashedLines(std::vector<StrokeSegment>& segments, const Ink
       }
     }
   }
+  return found;
+}
+
+}  // namespace
+
+void AddShortPiecesOfDashedLines(std::vector<StrokeSegment>& segments, const InkMap& ink, const StrokeOptions& options,
+                                 TwoCores& cores) {
+  // Each segment is read on its own: the two halves of the list side by side.
+  const std::span<const StrokeSegment> all(segments);
+  const std::size_t middle = all.size() / 2;
+  std::vector<StrokeSegment> found, secondHalf;
+  cores.SideBySide(
+      options.threads > 1 && all.size() > 1, [&] { found = ShortPiecesBeyond(all.first(middle), ink, options); },
+      [&] { secondHalf = ShortPiecesBeyond(all.subspan(middle), ink, options); });
+  found.insert(found.end(), secondHalf.begin(), secondHalf.end());
   // A dot between two dashes is found from both: listed once.
   const auto centreX = [](const StrokeSegment& s) { return 0.5 * (s.x0 + s.x1); };
   const auto centreY = [](const StrokeSegment& s) { return 0.5 * (s.y0 + s.y1); };

@@ -19,11 +19,14 @@
 #include <vector>
 
 #include "strokes/Ink.h"
+#include "strokes/SideBySide.h"
 #include "strokes/Strokes.h"
 
 namespace daljice {
 
-// Adds to `segments` the dots and short last dashes of their dashed lines.
-void AddShortPiecesOfDashedLines(std::vector<StrokeSegment>& segments, const InkMap& ink, const StrokeOptions& options);
+// Adds to `segments` the dots and short last dashes of their dashed lines, the two halves of the
+// list read side by side on `cores`.
+void AddShortPiecesOfDashedLines(std::vector<StrokeSegment>& segments, const InkMap& ink, const StrokeOptions& options,
+                                 TwoCores& cores);
 
 }  // namespace daljice

@@ -56,7 +56,7 @@ StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options) {
       options.threads > 1, [&] { result.segments = JoinPieces(columns, rows, ink, options, inkMemory.Resource()); },
       [&] { letters = std::make_unique<LetterPatches>(ink, options); });
   DropLetters(result.segments, *letters, options);
-  if (options.dashedLinesShortPieces) AddShortPiecesOfDashedLines(result.segments, ink, options);
+  if (options.dashedLinesShortPieces) AddShortPiecesOfDashedLines(result.segments, ink, options, cores);
   result.timings.joining = MillisecondsSince(joinStart);
   result.timings.total = MillisecondsSince(start);
   return result;
