@@ -66,6 +66,16 @@ void CountChunk(const std::uint8_t* chunk, int length, BlockHistogram& histogram
   for (int i = 0; i < length; ++i) ++histogram[chunk[i]];
 }
 
+// The paper and the spread of block (bx, by) from its greys.
+void MeasureBlockPaper(PaperBlocks& blocks, int bx, int by, int width, int height) {
+  const std::size_t b = static_cast<std::size_t>(by) * blocks.columns + bx;
+  const long long total = static_cast<long long>(std::min(height, (by + 1) * kBlock) - by * kBlock) *
+                          (std::min(width, (bx + 1) * kBlock) - bx * kBlock);
+  const int upper = Percentile(blocks.greys[b], total, 0.75), top = Percentile(blocks.greys[b], total, 0.9);
+  blocks.paper[b] = upper;
+  blocks.spread[b] = top - upper;
+}
+
 // The grey of block rows [firstRow, lastRow) into `grey`, and their blocks' paper and spread.
 void MeasurePaper(const Picture& picture, int firstRow, int lastRow, std::pmr::vector<std::uint8_t>& grey,
                   PaperBlocks& blocks) {
@@ -82,13 +92,39 @@ void MeasurePaper(const Picture& picture, int firstRow, int lastRow, std::pmr::v
         CountChunk(out + x0, std::min(kBlock, width - x0), histograms[bx]);
       }
     }
-    for (int bx = 0; bx < blocks.columns; ++bx) {
-      const BlockHistogram& h = histograms[bx];
-      const long long total = static_cast<long long>(y1 - y0) * (std::min(width, (bx + 1) * kBlock) - bx * kBlock);
-      const int upper = Percentile(h, total, 0.75), top = Percentile(h, total, 0.9);
-      blocks.paper[static_cast<std::size_t>(by) * blocks.columns + bx] = upper;
-      blocks.spread[static_cast<std::size_t>(by) * blocks.columns + bx] = top - upper;
+    for (int bx = 0; bx < blocks.columns; ++bx) MeasureBlockPaper(blocks, bx, by, width, height);
+  }
+}
+
+// Whether the drawing is light strokes on dark paper (a blueprint, a CAD screen, a negative):
+// the brightness half the picture reaches is below the middle grey, and its brightest thousandth
+// lies much further up from there than its darkest thousandth lies down. The far side is the
+// ink's, while the paper's grain spreads evenly; a pale paper with white margins stays as it is.
+bool LightInkOnDarkPaper(const PaperBlocks& blocks) {
+  std::array<long long, 256> histogram{};
+  long long total = 0;
+  for (const BlockHistogram& greys : blocks.greys) {
+    for (int v = 0; v < 256; ++v) histogram[static_cast<std::size_t>(v)] += greys[static_cast<std::size_t>(v)];
+  }
+  for (const long long count : histogram) total += count;
+  const auto reached = [&](double share) {  // the least grey that `share` of the pixels do not exceed
+    long long seen = 0;
+    for (int v = 0; v < 256; ++v) {
+      seen += histogram[static_cast<std::size_t>(v)];
+      if (static_cast<double>(seen) >= share * static_cast<double>(total)) return v;
     }
+    return 255;
+  };
+  const int darkest = reached(0.001), middle = reached(0.5), brightest = reached(0.999);
+  return middle < 128 && brightest - middle > 2 * (middle - darkest) && brightest - middle >= 32;
+}
+
+// The greys turned over, white for black, with each block's counts and paper.
+void TurnOver(std::pmr::vector<std::uint8_t>& grey, PaperBlocks& blocks, int width, int height) {
+  for (std::uint8_t& g : grey) g = static_cast<std::uint8_t>(255 - g);
+  for (BlockHistogram& greys : blocks.greys) std::reverse(greys.begin(), greys.end());
+  for (int by = 0; by < blocks.rows; ++by) {
+    for (int bx = 0; bx < blocks.columns; ++bx) MeasureBlockPaper(blocks, bx, by, width, height);
   }
 }
 
@@ -201,6 +237,8 @@ InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resou
   sides.SideBySide(
       two, [&] { MeasurePaper(picture, 0, middle, map.darkness, blocks); },
       [&] { MeasurePaper(picture, middle, blocks.rows, map.darkness, blocks); });
+  map.lightOnDark = LightInkOnDarkPaper(blocks);
+  if (map.lightOnDark) TurnOver(map.darkness, blocks, map.width, map.height);
   const std::vector<int> paper = NeighbourhoodPaper(blocks);
 
   const int middleRow = std::min(map.height, middle * kBlock);

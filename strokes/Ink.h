@@ -9,9 +9,14 @@
 // of a typical block's brightest quarter (from the brightness three quarters of its pixels reach
 // to the one nine in ten reach, as the paper's noise spreads it), which ink on up to half the
 // block leaves alone: a grid or a hatching puts ink in every block. The ink's darkness is the
-// darkness nine in ten of the clearly dark pixels stay within. The ink level lies a third of the way to the ink, and
-// at least four times the noise above the paper: a clean drawing's ink is every pixel darker
-// than 2/3 of white, a pale scan's the faint rules but not the grain of its paper.
+// darkness nine in ten of the clearly dark pixels stay within. The ink level lies a third of the
+// way to the ink, and at least four times the noise above the paper: a clean drawing's ink is
+// every pixel darker than 2/3 of white, a pale scan's the faint rules but not the grain of its
+// paper.
+//
+// A drawing of light strokes on dark paper (a blueprint, a CAD screen, a negative) is measured
+// turned over, white for black: most of its pixels are darker than the middle grey, and its
+// brightest pixels lie much further from them than its darkest.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +39,9 @@ struct InkMap {
   long long inkPixels = 0;
   // Whether strokes fade into the paper (anti-aliased, scanned) rather than end at a pixel's edge.
   bool softEdges = false;
+  // Whether the strokes are lighter than their paper (a blueprint, a CAD screen): darkness is
+  // then measured on the picture turned over, white for black.
+  bool lightOnDark = false;
   // Row by row, the darkest of each chunk of kPaperChunk pixels from x = 0 (the last of a row
   // may be shorter).
   std::pmr::vector<std::uint8_t> chunkDarkest;

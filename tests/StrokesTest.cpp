@@ -368,6 +368,32 @@ TEST(Strokes, TheInkLevelFollowsThePaperAndTheInk) {
   EXPECT_TRUE(FindStrokes(Drawn(200, 80, rules, RgbColour(200, 200, 200), RgbColour(150, 150, 150)), fixed).segments.empty());
 }
 
+// Light strokes on dark paper (a negative, a blueprint, a CAD screen) are the drawing's ink as
+// dark ones on white are: the same segments.
+TEST(Strokes, LightStrokesOnDarkPaperAreInkAsWell) {
+  const std::vector<Stroke> strokes = {{20, 20, 280, 20}, {20, 60, 280, 60, 3}, {40, 90, 260, 170}, {150, 30, 150, 190}};
+  const StrokeResult onWhite = FindStrokes(Drawn(300, 200, strokes));
+  ASSERT_EQ(onWhite.segments.size(), strokes.size());
+  const struct {
+    const char* name;
+    Colour paper, ink;
+  } cases[] = {
+      {"white on black", kBlack, kWhite},
+      {"a blueprint's", RgbColour(20, 60, 140), RgbColour(235, 240, 250)},
+  };
+  for (const auto& c : cases) {
+    const StrokeResult found = FindStrokes(Drawn(300, 200, strokes, c.paper, c.ink));
+    ASSERT_EQ(found.segments.size(), onWhite.segments.size()) << c.name;
+    for (std::size_t k = 0; k < found.segments.size(); ++k) {
+      const StrokeSegment &s = found.segments[k], &t = onWhite.segments[k];
+      EXPECT_NEAR(s.x0, t.x0, 0.5) << c.name << ", segment " << k;
+      EXPECT_NEAR(s.y0, t.y0, 0.5) << c.name << ", segment " << k;
+      EXPECT_NEAR(s.x1, t.x1, 0.5) << c.name << ", segment " << k;
+      EXPECT_NEAR(s.y1, t.y1, 0.5) << c.name << ", segment " << k;
+    }
+  }
+}
+
 // A wire through a capacitor in a blurred scan: the blur darkens the paper between the plates to
 // about half the ink level, at which two long pieces may join, but not across two pixels in a
 // row of it. The wire stays two segments.
