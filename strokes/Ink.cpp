@@ -237,8 +237,7 @@ InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resou
   sides.SideBySide(
       two, [&] { MeasurePaper(picture, 0, middle, map.darkness, blocks); },
       [&] { MeasurePaper(picture, middle, blocks.rows, map.darkness, blocks); });
-  map.lightOnDark = LightInkOnDarkPaper(blocks);
-  if (map.lightOnDark) TurnOver(map.darkness, blocks, map.width, map.height);
+  if (LightInkOnDarkPaper(blocks)) TurnOver(map.darkness, blocks, map.width, map.height);
   const std::vector<int> paper = NeighbourhoodPaper(blocks);
 
   const int middleRow = std::min(map.height, middle * kBlock);

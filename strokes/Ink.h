@@ -39,9 +39,6 @@ struct InkMap {
   long long inkPixels = 0;
   // Whether strokes fade into the paper (anti-aliased, scanned) rather than end at a pixel's edge.
   bool softEdges = false;
-  // Whether the strokes are lighter than their paper (a blueprint, a CAD screen): darkness is
-  // then measured on the picture turned over, white for black.
-  bool lightOnDark = false;
   // Row by row, the darkest of each chunk of kPaperChunk pixels from x = 0 (the last of a row
   // may be shorter).
   std::pmr::vector<std::uint8_t> chunkDarkest;
