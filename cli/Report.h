@@ -42,12 +42,7 @@ class JsonMembers {
   // `items` as a JSON array, each element made by `element` and written at once.
   template <typename Items, typename Element>
   void SetList(const std::string& name, const Items& items, Element element) {
-    std::string text = "[";
-    for (const auto& item : items) {
-      if (text.size() > 1) text += ',';
-      text += element(item).dump();
-    }
-    members_[name] = text + "]";
+    SetListText(name, items, [&](std::string& text, const auto& item) { text += element(item).dump(); });
   }
   // The same, each element's text appended to the list's by `write(text, item)`: for the long
   // lists, whose elements built as trees cost more than finding them.
@@ -66,9 +61,8 @@ class JsonMembers {
   std::map<std::string, std::string> members_;  // name -> its value's JSON text
 };
 
-// A number's JSON text appended to `text`, as dump() writes it: integers as such, reals in the
-// shortest digits that read back the same with ".0" when they have no fraction, null for what is
-// not finite.
+// A number's JSON text appended to `text`, as dump() writes it: integers as such, reals in digits
+// that read back the same with ".0" when they have no fraction, null for what is not finite.
 void AppendJsonNumber(std::string& text, long long value);
 void AppendJsonNumber(std::string& text, double value);
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 
 #include "strokes/SideBySide.h"
 
@@ -29,7 +28,8 @@ std::uint8_t Grey(Colour c) {
 
 // The smallest value that at least `share` of the counted values do not exceed. Counted from the
 // top: the shares asked for are high, and a drawing's paper is bright.
-int Percentile(const BlockHistogram& histogram, long long total, double share) {
+template <typename Histogram>
+int Percentile(const Histogram& histogram, long long total, double share) {
   const long long wanted = std::max<long long>(1, static_cast<long long>(std::ceil(share * static_cast<double>(total))));
   long long notAbove = total;  // the values at most v
   for (int v = 255; v > 0; --v) {
@@ -107,15 +107,8 @@ bool LightInkOnDarkPaper(const PaperBlocks& blocks) {
     for (int v = 0; v < 256; ++v) histogram[static_cast<std::size_t>(v)] += greys[static_cast<std::size_t>(v)];
   }
   for (const long long count : histogram) total += count;
-  const auto reached = [&](double share) {  // the least grey that `share` of the pixels do not exceed
-    long long seen = 0;
-    for (int v = 0; v < 256; ++v) {
-      seen += histogram[static_cast<std::size_t>(v)];
-      if (static_cast<double>(seen) >= share * static_cast<double>(total)) return v;
-    }
-    return 255;
-  };
-  const int darkest = reached(0.001), middle = reached(0.5), brightest = reached(0.999);
+  const int darkest = Percentile(histogram, total, 0.001), middle = Percentile(histogram, total, 0.5);
+  const int brightest = Percentile(histogram, total, 0.999);
   return middle < 128 && brightest - middle > 2 * (middle - darkest) && brightest - middle >= 32;
 }
 
@@ -154,9 +147,8 @@ void MeasureDarkness(InkMap& map, const std::vector<int>& paper, int columns, in
 // The picture's pixels counted by darkness: each block's greys moved by its paper, not its
 // pixels counted again. A block holds few greys darker than its paper, most of them none: four
 // counts at a time are passed over while they are all zero.
-std::array<std::uint32_t, 256> CountDarkness(const PaperBlocks& blocks, const std::vector<int>& paper) {
+std::array<std::uint32_t, 256> CountDarkness(const PaperBlocks& blocks, const std::vector<int>& paper, long long pixels) {
   std::array<std::uint32_t, 256> histogram{};
-  long long pixels = 0;
   for (std::size_t b = 0; b < blocks.greys.size(); ++b) {
     const BlockHistogram& greys = blocks.greys[b];
     const int p = paper[b];
@@ -168,7 +160,6 @@ std::array<std::uint32_t, 256> CountDarkness(const PaperBlocks& blocks, const st
         histogram[static_cast<std::size_t>(p - k)] += greys[static_cast<std::size_t>(k)];
       }
     }
-    pixels += std::accumulate(greys.begin(), greys.end(), 0LL);
   }
   // Pixels at their paper or above it have no darkness.
   long long dark = 0;
@@ -212,7 +203,8 @@ void CountRowRuns(const InkMap& ink, std::pmr::vector<int>& rowFirst) {
   }
 }
 
-InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resource* memory, TwoCores* cores) {
+InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resource* memory, TwoCores& cores,
+                  bool twoThreads) {
   InkMap map{.darkness = std::pmr::vector<std::uint8_t>(memory), .chunkDarkest = std::pmr::vector<std::uint8_t>(memory)};
   map.width = picture.Width();
   map.height = picture.Height();
@@ -230,11 +222,10 @@ InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resou
   blocks.paper.resize(blocks.greys.size());
   blocks.spread.resize(blocks.paper.size());
   // The two halves of the picture, by block rows: each writes its own rows and blocks only.
-  const bool two = cores != nullptr && static_cast<long long>(map.width) * map.height >= kTwoThreadsFrom;
-  TwoCores oneCore;  // starts no thread: `two` is false without cores
-  TwoCores& sides = cores != nullptr ? *cores : oneCore;
+  const long long pixels = static_cast<long long>(map.width) * map.height;
+  const bool two = twoThreads && pixels >= kTwoThreadsFrom;
   const int middle = blocks.rows / 2;
-  sides.SideBySide(
+  cores.SideBySide(
       two, [&] { MeasurePaper(picture, 0, middle, map.darkness, blocks); },
       [&] { MeasurePaper(picture, middle, blocks.rows, map.darkness, blocks); });
   if (LightInkOnDarkPaper(blocks)) TurnOver(map.darkness, blocks, map.width, map.height);
@@ -242,11 +233,11 @@ InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resou
 
   const int middleRow = std::min(map.height, middle * kBlock);
   std::array<std::uint32_t, 256> histogram{};
-  sides.SideBySide(
+  cores.SideBySide(
       two, [&] { MeasureDarkness(map, paper, blocks.columns, 0, middleRow); },
       [&] {
         MeasureDarkness(map, paper, blocks.columns, middleRow, map.height);
-        histogram = CountDarkness(blocks, paper);
+        histogram = CountDarkness(blocks, paper, pixels);
       });
 
   std::vector<int> spreads = blocks.spread;

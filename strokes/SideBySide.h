@@ -25,7 +25,8 @@ class TwoCores {
 
   template <typename First, typename Second>
   void SideBySide(bool twoThreads, First first, Second second) {
-    std::function<void()> part = second;
+    std::function<void()> part;
+    if (twoThreads) part = second;
     if (!twoThreads || !Start(part)) {
       first();
       second();

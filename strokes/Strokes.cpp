@@ -34,7 +34,7 @@ StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options) {
   const std::size_t pixels = static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height());
   Arena inkMemory((std::size_t{4} << 20) + 8 * pixels);
   TwoCores cores;
-  const InkMap ink = MeasureInk(picture, options.inkLevel, inkMemory.Resource(), options.threads > 1 ? &cores : nullptr);
+  const InkMap ink = MeasureInk(picture, options.inkLevel, inkMemory.Resource(), cores, options.threads > 1);
   result.inkLevel = ink.level;
   result.inkPixels = ink.inkPixels;
   result.timings.ink = MillisecondsSince(start);

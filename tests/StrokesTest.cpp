@@ -415,10 +415,13 @@ TEST(Strokes, AWireThroughACapacitorInABlurredScanIsTwoSegments) {
       picture.At(x, y) = RgbColour(sum / n, sum / n, sum / n);
     }
   }
+  int wire = 0;
   for (const StrokeSegment& s : FindStrokes(picture).segments) {
     const bool throughThePlates = std::min(s.y0, s.y1) < 45 && std::max(s.y0, s.y1) > 56;
     EXPECT_FALSE(throughThePlates) << s.x0 << "," << s.y0 << " - " << s.x1 << "," << s.y1;
+    wire += std::abs(s.x0 - 30) < 1.5 && std::abs(s.x1 - 30) < 1.5;
   }
+  EXPECT_EQ(wire, 2);
 }
 
 // The paper's noise is measured on its paper even where every block holds ink: a scanned grid of
