@@ -17,20 +17,22 @@ the system's temporary folder); nothing is written into the project.
 
 Detectors (on the picture as stored, grey = OpenCV's BGR-to-grey conversion):
   razpoznaj  `razpoznaj --drawing --json --timings PICTURE`, a fresh process per run; time: the
-             median over --repeats runs of the "total" its --timings prints on standard error
-             (in-process); the median of the whole process's wall time is kept in results.json.
+             least over --repeats runs of the "total" its --timings prints on standard error
+             (in-process); the least of the whole process's wall time is kept in results.json.
   hough      cv2.HoughLinesP on ink = grey < 128: rho 1, theta 1 degree, threshold 20,
              minLineLength 10, maxLineGap 4.
   lsd        cv2.createLineSegmentDetector() with its defaults (when this OpenCV has it).
   fld        cv2.ximgproc.createFastLineDetector() with its defaults (when cv2.ximgproc exists).
   skimage    skimage.transform.probabilistic_hough_line on grey < 128: threshold 20,
              line_length 10, line_gap 4, seed 0.
-Peer times: median of --repeats calls (fewer when one call takes over 2 s), in this process, one
+Peer times: the least of --repeats calls (fewer when one call takes over 2 s), in this process, one
 OpenCV thread, the picture already decoded; binarisation counted in. LSD and FastLineDetector find
 the two edges of a stroke, not its centre line, which costs them on strokes wider than ~3 px.
 
 Needs python3-opencv, python3-skimage, python3-ezdxf and python3-scipy (Debian packages; run
 with /usr/bin/python3). Times of one run compare with each other only: the machine is shared.
+Every time is the least of its repeats, as timeit takes it: what else runs on a shared machine
+only ever adds to a run's time, and a median of a few runs still takes in a slow one.
 """
 import argparse
 import json
@@ -55,7 +57,7 @@ SLOW_CALL_S = 2.0
 
 
 def timed(call, repeats):
-    """(result of the first call, median ms over up to `repeats` calls)."""
+    """(result of the first call, least ms over up to `repeats` calls)."""
     times, result = [], None
     for i in range(repeats):
         start = time.perf_counter()
@@ -65,7 +67,7 @@ def timed(call, repeats):
             result = out
         if times[-1] > SLOW_CALL_S * 1e3:
             break
-    return result, statistics.median(times)
+    return result, min(times)
 
 
 def hough(grey):
@@ -133,7 +135,7 @@ def run_razpoznaj(exe, picture, extra, timeout):
 
 
 def run_razpoznaj_repeated(exe, picture, extra, timeout, repeats):
-    """run_razpoznaj's result of the first run, with the median in-process and process ms over
+    """run_razpoznaj's result of the first run, with the least in-process and process ms over
     up to `repeats` runs (each a fresh process; fewer when one takes over 2 s), as the peers'."""
     status, segs, ms, wall, warnings = run_razpoznaj(exe, picture, extra, timeout)
     times, walls = [ms], [wall]
@@ -144,8 +146,8 @@ def run_razpoznaj_repeated(exe, picture, extra, timeout, repeats):
         times.append(again[2])
         walls.append(again[3])
     if ms is not None:
-        ms = statistics.median(times)
-    return status, segs, ms, statistics.median(walls), warnings
+        ms = min(times)
+    return status, segs, ms, min(walls), warnings
 
 
 def kind_of(name, manifest):
@@ -189,7 +191,7 @@ def main():
     parser.add_argument("--only", help="comma-separated kinds or names of generated pictures")
     parser.add_argument("--out", help="folder for pictures and results.json (default: temp)")
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--repeats", type=int, default=3)
+    parser.add_argument("--repeats", type=int, default=5)
     parser.add_argument("--timeout", type=float, default=300)
     parser.add_argument("--detectors", help="comma-separated subset of razpoznaj,hough,lsd,fld,skimage")
     args = parser.parse_args()
