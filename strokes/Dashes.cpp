@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "strokes/AlongLine.h"
 #include "strokes/Joining.h"
@@ -14,6 +16,12 @@ namespace {
 // interpolated between pixels), so the crossing of half falls where the line between them says.
 constexpr double kStep = 0.5;
 constexpr int kShortPiecesInARow = 3;
+constexpr int kDashesInALine = 4;
+constexpr double kShortestDash = 3;
+// How far a short dash's own direction may be off its neighbour's: a one-pixel dash six pixels
+// long that steps a row halfway is fitted some ten degrees off its line.
+constexpr double kDashTurnSine = 0.3420201433256687;  // sin(20 degrees)
+constexpr double kDashDrift = 0.2;                     // across per pixel along, for the same reason
 
 // What lies on a segment's line beyond one of its ends, t measured outwards from the end.
 struct Beyond {
@@ -186,7 +194,266 @@ std::vector<StrokeSegment> ShortPiecesBeyond(std::span<const StrokeSegment> segm
   return found;
 }
 
+// Items by the square cell of the picture they lie in, built by counting them cell by cell and
+// read by the nine cells round a point: a point's neighbours within a cell's width.
+class CellGrid {
+ public:
+  CellGrid(const InkMap& ink, double size)
+      : size_(size),
+        columns_(static_cast<int>(std::ceil(ink.width / size)) + 1),
+        rows_(static_cast<int>(std::ceil(ink.height / size)) + 1) {}
+
+  // Puts `item` in the cell of (x, y), once for each cell however often it is put there.
+  void Put(double x, double y, int item) {
+    const int cell = CellOf(x, y);
+    if (!placed_.empty() && placed_.back() == std::pair{cell, item}) return;
+    placed_.push_back({cell, item});
+  }
+
+  // Sorts the items by cell, counting: after it, no more Put.
+  void Build() {
+    starts_.assign(static_cast<std::size_t>(columns_) * rows_ + 1, 0);
+    for (const auto& [cell, item] : placed_) ++starts_[cell + 1];
+    for (std::size_t c = 1; c < starts_.size(); ++c) starts_[c] += starts_[c - 1];
+    items_.resize(placed_.size());
+    std::vector<int> next(starts_.begin(), starts_.end() - 1);
+    for (const auto& [cell, item] : placed_) items_[next[cell]++] = item;
+    placed_.clear();
+    placed_.shrink_to_fit();
+  }
+
+  // Calls `visit` with the items of the nine cells round (x, y), until it returns true; whether
+  // one did.
+  template <typename Visit>
+  bool AnyNear(double x, double y, Visit visit) const {
+    const int column = ColumnOf(x), row = RowOf(y);
+    for (int r = std::max(0, row - 1); r <= std::min(rows_ - 1, row + 1); ++r) {
+      for (int c = std::max(0, column - 1); c <= std::min(columns_ - 1, column + 1); ++c) {
+        const int cell = r * columns_ + c;
+        for (int k = starts_[cell]; k < starts_[cell + 1]; ++k)
+          if (visit(items_[k])) return true;
+      }
+    }
+    return false;
+  }
+
+  double Size() const { return size_; }
+
+ private:
+  int ColumnOf(double x) const { return std::clamp(static_cast<int>(std::floor(x / size_)), 0, columns_ - 1); }
+  int RowOf(double y) const { return std::clamp(static_cast<int>(std::floor(y / size_)), 0, rows_ - 1); }
+  int CellOf(double x, double y) const { return RowOf(y) * columns_ + ColumnOf(x); }
+
+  double size_;
+  int columns_, rows_;
+  std::vector<std::pair<int, int>> placed_;
+  std::vector<int> starts_, items_;
+};
+
+double DistanceToSegment(double x, double y, const StrokeSegment& s) {
+  const double dx = s.x1 - s.x0, dy = s.y1 - s.y0, length2 = dx * dx + dy * dy;
+  const double t = length2 > 0 ? std::clamp(((x - s.x0) * dx + (y - s.y0) * dy) / length2, 0.0, 1.0) : 0.0;
+  return Distance(x - (s.x0 + t * dx), y - (s.y0 + t * dy));
+}
+
+// The listed segments by where they pass: whether one passes within a pixel of a point.
+class ListedNear {
+ public:
+  ListedNear(const std::vector<StrokeSegment>& segments, const InkMap& ink) : segments_(segments), grid_(ink, 16) {
+    // Samples half a cell apart put every point within a pixel of a segment in one of the nine
+    // cells round a sample's.
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      const StrokeSegment& s = segments[i];
+      const int steps = static_cast<int>(std::ceil(Distance(s.x1 - s.x0, s.y1 - s.y0) / (0.5 * grid_.Size())));
+      for (int k = 0; k <= steps; ++k) {
+        const double t = steps > 0 ? static_cast<double>(k) / steps : 0;
+        grid_.Put(s.x0 + t * (s.x1 - s.x0), s.y0 + t * (s.y1 - s.y0), static_cast<int>(i));
+      }
+    }
+    grid_.Build();
+  }
+
+  bool Holds(double x, double y) const {
+    return grid_.AnyNear(x, y, [&](int i) { return DistanceToSegment(x, y, segments_[i]) <= 1; });
+  }
+
+ private:
+  const std::vector<StrokeSegment>& segments_;
+  CellGrid grid_;
+};
+
+// A piece too short to list, as a dash of a dashed line of short dashes.
+struct Dash {
+  StrokeSegment s;
+  double cx = 0, cy = 0, ux = 1, uy = 0, length = 0;
+  int nearest[2] = {-1, -1};  // the nearest dash before it along its line, and after
+  int linked[2] = {-1, -1};   // those of them that have it as their nearest in turn
+};
+
+std::vector<Dash> PossibleDashes(std::span<const StrokeSegment> shortOnes) {
+  std::vector<Dash> dashes;
+  for (const StrokeSegment& s : shortOnes) {
+    Dash d;
+    d.s = s;
+    d.length = Distance(s.x1 - s.x0, s.y1 - s.y0);
+    if (d.length < kShortestDash) continue;
+    d.ux = (s.x1 - s.x0) / d.length;
+    d.uy = (s.y1 - s.y0) / d.length;
+    d.cx = 0.5 * (s.x0 + s.x1);
+    d.cy = 0.5 * (s.y0 + s.y1);
+    dashes.push_back(d);
+  }
+  return dashes;
+}
+
+// Each dash's nearest neighbour on either side along its line (by the gap between them), then
+// the links both ways.
+void LinkNeighbours(std::vector<Dash>& dashes, const InkMap& ink, const StrokeOptions& options) {
+  // Neighbours' centres lie at most half a dash, a gap and half a dash apart: a grid of cells
+  // that wide finds them in the nine cells round a dash's own.
+  CellGrid grid(ink, 2 * options.minLength);
+  for (std::size_t i = 0; i < dashes.size(); ++i) grid.Put(dashes[i].cx, dashes[i].cy, static_cast<int>(i));
+  grid.Build();
+  for (std::size_t i = 0; i < dashes.size(); ++i) {
+    Dash& a = dashes[i];
+    double best[2] = {options.minLength, options.minLength};
+    grid.AnyNear(a.cx, a.cy, [&](int j) {
+      if (j == static_cast<int>(i)) return false;
+      const Dash& b = dashes[j];
+      const double dx = b.cx - a.cx, dy = b.cy - a.cy;
+      const double along = dx * a.ux + dy * a.uy;
+      const double gap = std::abs(along) - 0.5 * (a.length + b.length);
+      if (gap < 1 || gap > best[along > 0]) return false;
+      const double tolerance = options.straightness + 0.25 * std::max(a.s.width, b.s.width);
+      if (std::abs(dy * a.ux - dx * a.uy) > tolerance + kDashDrift * std::abs(along)) return false;
+      if (std::abs(a.ux * b.uy - a.uy * b.ux) > kDashTurnSine) return false;
+      best[along > 0] = gap;
+      a.nearest[along > 0] = j;
+      return false;
+    });
+  }
+  for (std::size_t i = 0; i < dashes.size(); ++i) {
+    for (int side = 0; side < 2; ++side) {
+      const int j = dashes[i].nearest[side];
+      if (j < 0) continue;
+      const Dash& b = dashes[j];
+      const bool aheadOfB = (dashes[i].cx - b.cx) * b.ux + (dashes[i].cy - b.cy) * b.uy > 0;
+      if (b.nearest[aheadOfB] == static_cast<int>(i)) dashes[i].linked[side] = j;
+    }
+  }
+}
+
+// The linked dashes in rows of at least kDashesInALine, each row in its order along the line; a
+// ring is no row.
+std::vector<std::vector<int>> RowsOfDashes(const std::vector<Dash>& dashes) {
+  std::vector<std::vector<int>> rows;
+  std::vector<bool> taken(dashes.size(), false);
+  for (std::size_t i = 0; i < dashes.size(); ++i) {
+    if (taken[i] || (dashes[i].linked[0] >= 0 && dashes[i].linked[1] >= 0)) continue;
+    std::vector<int> row;
+    for (int at = static_cast<int>(i), from = -1; at >= 0 && !taken[at];) {
+      taken[at] = true;
+      row.push_back(at);
+      const int next = dashes[at].linked[0] == from ? dashes[at].linked[1] : dashes[at].linked[0];
+      from = at;
+      at = next;
+    }
+    if (static_cast<int>(row.size()) >= kDashesInALine) rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// Half the darkness of the dash's core: the darkest along its line, every half pixel.
+double HalfDarkness(const InkMap& ink, const Dash& d) {
+  double core = 0;
+  for (double t = 0; t <= d.length; t += kStep)
+    core = std::max(core, StrokeDarkness(ink, d.s.x0 + t * d.ux, d.s.y0 + t * d.uy, d.ux, d.uy));
+  return 0.5 * core;
+}
+
+// The parts of a row between its dashes that do not stand alone (a letter's stroke beside the
+// line, a crossing), each with the half darkness of its dashes.
+std::vector<std::pair<std::vector<int>, std::vector<double>>> StandingParts(const std::vector<Dash>& dashes,
+                                                                            const std::vector<int>& row,
+                                                                            const InkMap& ink) {
+  std::vector<std::pair<std::vector<int>, std::vector<double>>> parts(1);
+  for (const int i : row) {
+    const Dash& d = dashes[i];
+    const double half = HalfDarkness(ink, d);
+    const bool alone =
+        half > 0 && StandsAlone(ink, d.s.x0, d.s.y0, d.ux, d.uy, 0, d.length, 0.5 * d.s.width + 0.5,
+                                0.5 * d.s.width + 1.5, half);
+    if (alone) {
+      parts.back().first.push_back(i);
+      parts.back().second.push_back(half);
+    } else if (!parts.back().first.empty()) {
+      parts.emplace_back();
+    }
+  }
+  return parts;
+}
+
+// Whether a row of dashes standing alone, with the half darkness of each, is a dashed line
+// (Dashes.h).
+bool IsDashedLine(const std::vector<Dash>& dashes, const std::vector<int>& row, std::vector<double> halves,
+                  const InkMap& ink, const StrokeOptions& options) {
+  if (static_cast<int>(row.size()) < kDashesInALine) return false;
+  Moments ends;
+  double width = 0;
+  for (const int i : row) {
+    ends.Add(dashes[i].s.x0, dashes[i].s.y0);
+    ends.Add(dashes[i].s.x1, dashes[i].s.y1);
+    width = std::max(width, dashes[i].s.width);
+  }
+  const FittedLine line = FitLine(ends);
+  const double tolerance = options.straightness + 0.25 * width;
+  std::vector<std::pair<double, double>> spans;  // each dash's stretch along the line
+  for (const int i : row) {
+    const StrokeSegment& s = dashes[i].s;
+    if (std::abs(line.Across(s.x0, s.y0)) > tolerance || std::abs(line.Across(s.x1, s.y1)) > tolerance) return false;
+    const double a = line.Along(s.x0, s.y0), b = line.Along(s.x1, s.y1);
+    spans.push_back({std::min(a, b), std::max(a, b)});
+  }
+  std::sort(spans.begin(), spans.end());
+  if (spans.back().second - spans.front().first < 3 * options.minLength) return false;
+  std::nth_element(halves.begin(), halves.begin() + halves.size() / 2, halves.end());
+  const double half = halves[halves.size() / 2];
+  double shortest = options.minLength, longest = 0;
+  for (std::size_t k = 0; k + 1 < spans.size(); ++k) {
+    const double from = spans[k].second, to = spans[k + 1].first;
+    if (to - from < 1 || to - from > options.minLength) return false;
+    shortest = std::min(shortest, to - from);
+    longest = std::max(longest, to - from);
+    Gap gap{from, half};
+    for (double t = from + kStep; t < to; t += kStep)
+      gap.lightest = std::min(gap.lightest, StrokeDarkness(ink, line.X(t), line.Y(t), line.ux, line.uy));
+    if (!gap.Real(to, half)) return false;
+  }
+  return longest <= 2 * shortest + 2;
+}
+
 }  // namespace
+
+void AddDashedLinesOfShortDashes(std::vector<StrokeSegment>& segments, std::span<const StrokeSegment> shortOnes,
+                                 const InkMap& ink, const StrokeOptions& options) {
+  std::vector<Dash> dashes = PossibleDashes(shortOnes);
+  if (static_cast<int>(dashes.size()) < kDashesInALine) return;
+  LinkNeighbours(dashes, ink, options);
+  std::vector<int> found;
+  for (const std::vector<int>& row : RowsOfDashes(dashes)) {
+    for (const auto& [part, halves] : StandingParts(dashes, row, ink))
+      if (IsDashedLine(dashes, part, halves, ink, options)) found.insert(found.end(), part.begin(), part.end());
+  }
+  if (found.empty()) return;
+  // A dash listed already (beyond a longer one, or within a segment that runs over its gaps) has
+  // a listed segment through its centre.
+  const ListedNear listed(segments, ink);
+  std::vector<StrokeSegment> fresh;
+  for (const int i : found)
+    if (!listed.Holds(dashes[i].cx, dashes[i].cy)) fresh.push_back(dashes[i].s);
+  segments.insert(segments.end(), fresh.begin(), fresh.end());
+  PutInListOrder(segments);
+}
 
 void AddShortPiecesOfDashedLines(std::vector<StrokeSegment>& segments, const InkMap& ink, const StrokeOptions& options,
                                  TwoCores& cores) {
@@ -209,8 +476,14 @@ void AddShortPiecesOfDashedLines(std::vector<StrokeSegment>& segments, const Ink
     for (std::size_t j = i + 1; j < found.size() && centreX(found[j]) - centreX(found[i]) < 1; ++j)
       if (std::abs(centreY(found[j]) - centreY(found[i])) < 1) repeated[j] = true;
   }
+  if (found.empty()) return;
+  // A stretch read beyond one segment may lie on another, listed already: a steep dashed line's
+  // dashes joined over a short gap.
+  const ListedNear listed(segments, ink);
+  std::vector<StrokeSegment> fresh;
   for (std::size_t i = 0; i < found.size(); ++i)
-    if (!repeated[i]) segments.push_back(found[i]);
+    if (!repeated[i] && !listed.Holds(centreX(found[i]), centreY(found[i]))) fresh.push_back(found[i]);
+  segments.insert(segments.end(), fresh.begin(), fresh.end());
   PutInListOrder(segments);
 }
 

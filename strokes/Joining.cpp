@@ -279,7 +279,8 @@ void SettleEnd(End& end, const End& other, double width, const InkMap& ink, int 
 }  // namespace
 
 std::vector<StrokeSegment> JoinPieces(std::span<const Piece> columns, std::span<const Piece> rows, const InkMap& ink,
-                                      const StrokeOptions& options, std::pmr::memory_resource* memory) {
+                                      const StrokeOptions& options, std::pmr::memory_resource* memory,
+                                      std::vector<StrokeSegment>* shortOnes) {
   const std::size_t count = columns.size() + rows.size();
   std::pmr::vector<Stroke> strokes(memory);
   strokes.reserve(count);
@@ -295,7 +296,10 @@ std::vector<StrokeSegment> JoinPieces(std::span<const Piece> columns, std::span<
     const End a = s.a, b = s.b;
     SettleEnd(s.a, b, s.Width(), ink, options.maxWidth);
     SettleEnd(s.b, a, s.Width(), ink, options.maxWidth);
-    if (s.Length() < options.minLength) continue;
+    if (s.Length() < options.minLength) {
+      if (shortOnes != nullptr) shortOnes->push_back({s.a.x, s.a.y, s.b.x, s.b.y, s.Width()});
+      continue;
+    }
     segments.push_back({s.a.x, s.a.y, s.b.x, s.b.y, s.Width()});
   }
   PutInListOrder(segments);

@@ -30,10 +30,12 @@
 
 namespace daljice {
 
-// The pieces of both halves, joined.
+// The pieces of both halves, joined; those shorter than StrokeOptions::minLength, their ends
+// settled all the same, go to `shortOnes` when given (a dashed line of short dashes, Dashes.h).
 // The working memory comes from `memory`.
 std::vector<StrokeSegment> JoinPieces(std::span<const Piece> columns, std::span<const Piece> rows, const InkMap& ink,
-                                      const StrokeOptions& options, std::pmr::memory_resource* memory);
+                                      const StrokeOptions& options, std::pmr::memory_resource* memory,
+                                      std::vector<StrokeSegment>* shortOnes = nullptr);
 
 // Each segment from its upper end (of a level one, its left), the list top to bottom, then left to
 // right: StrokeResult's order.

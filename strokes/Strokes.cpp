@@ -52,11 +52,19 @@ StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options) {
   const auto joinStart = std::chrono::steady_clock::now();
   // The letters' patches need the ink alone: found beside the joining.
   std::unique_ptr<LetterPatches> letters;
+  std::vector<StrokeSegment> shortOnes;
   cores.SideBySide(
-      options.threads > 1, [&] { result.segments = JoinPieces(columns, rows, ink, options, inkMemory.Resource()); },
+      options.threads > 1,
+      [&] {
+        result.segments = JoinPieces(columns, rows, ink, options, inkMemory.Resource(),
+                                     options.dashedLinesShortPieces ? &shortOnes : nullptr);
+      },
       [&] { letters = std::make_unique<LetterPatches>(ink, options); });
   DropLetters(result.segments, *letters, options);
-  if (options.dashedLinesShortPieces) AddShortPiecesOfDashedLines(result.segments, ink, options, cores);
+  if (options.dashedLinesShortPieces) {
+    AddShortPiecesOfDashedLines(result.segments, ink, options, cores);
+    AddDashedLinesOfShortDashes(result.segments, shortOnes, ink, options);
+  }
   result.timings.joining = MillisecondsSince(joinStart);
   result.timings.total = MillisecondsSince(start);
   return result;

@@ -19,7 +19,9 @@
 //      so ends fall on the centre of a corner or a round cap;
 //   6. leaves out what is too short to be a stroke and the straight strokes of letters (and, when
 //      asked, the chords of curves);
-//   7. lists a dashed line's dots and short last dash, found on its line beyond its dashes.
+//   7. lists a dashed line's dots and short last dash, found on its line beyond its dashes, and
+//      the dashes of a dashed line whose dashes are all too short to list, found along each
+//      other (Dashes.h).
 // Each step reads the picture once or reads only its ink; nothing is counted per pair of points,
 // so the time grows with the picture and its ink, not with their square. The column and the row
 // halves run on two threads, as do the two halves of a large picture's ink map and the joining

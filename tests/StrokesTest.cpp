@@ -226,6 +226,61 @@ TEST(Strokes, ADashedLinesDotsAndShortLastDashAreListedOnItsLine) {
   }
 }
 
+// Dashes `dash` long with gaps `gap` long along (ux, uy) from (x, y), `count` of them; with `bend`,
+// each dash turns that many degrees from the one before, as on a dashed arc.
+std::vector<Stroke> ShortDashes(double x, double y, double ux, double uy, double dash, double gap, int count,
+                                double width = 1, double bend = 0) {
+  double angle = std::atan2(uy, ux);
+  std::vector<Stroke> dashes;
+  for (int k = 0; k < count; ++k) {
+    const double cx = std::cos(angle), cy = std::sin(angle);
+    dashes.push_back({x, y, x + dash * cx, y + dash * cy, width});
+    x += (dash + gap) * cx;
+    y += (dash + gap) * cy;
+    angle += bend * 3.14159265358979 / 180;
+  }
+  return dashes;
+}
+
+// A dashed line whose dashes are all shorter than the shortest segment listed has no dash to read
+// beyond: the dashes find each other along their line, and each is listed. A row that is no such
+// line lists none of them.
+TEST(Strokes, ADashedLineOfShortDashesIsListedDashByDash) {
+  struct Case {
+    const char* name;
+    std::vector<Stroke> dashes;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"six on, three off, a degree off the row", ShortDashes(20, 40, 1, 0.0175, 6, 3, 14), true},
+      {"two pixels wide and oblique", ShortDashes(20, 30, 3, 1, 7, 4, 10, 2), true},
+      {"steep", ShortDashes(40, 10, 1, 5, 6, 4, 12), true},
+      {"only three dashes", ShortDashes(20, 40, 1, 0, 6, 3, 3), false},
+      {"a dashed arc, each dash turning ten degrees", ShortDashes(60, 20, 1, 0, 6, 3, 12, 1, 10), false},
+  };
+  for (const Case& c : cases) {
+    const StrokeResult result = FindStrokes(Drawn(200, 200, c.dashes));
+    if (!c.listed) {
+      // Two of an arc's dashes may join over their gap, into a segment long enough to list.
+      for (const StrokeSegment& s : result.segments)
+        EXPECT_GE(std::hypot(s.x1 - s.x0, s.y1 - s.y0), StrokeOptions{}.minLength) << c.name;
+      continue;
+    }
+    ASSERT_EQ(result.segments.size(), c.dashes.size()) << c.name;
+    for (const Stroke& d : c.dashes) EXPECT_LE(EndError(result.segments, d), 1.0) << c.name;
+  }
+  // Steep dashes two pixels apart join over some of their gaps into longer segments: a dash read
+  // beyond one of those is not listed again where another runs through it.
+  const StrokeResult joined = FindStrokes(Drawn(200, 200, ShortDashes(40, 10, 1, 5, 6, 3, 12)));
+  for (const StrokeSegment& a : joined.segments) {
+    for (const StrokeSegment& b : joined.segments) {
+      if (&a == &b) continue;
+      EXPECT_GT(DistanceToSegment(0.5 * (a.x0 + a.x1), 0.5 * (a.y0 + a.y1), {b.x0, b.y0, b.x1, b.y1}), 1.0)
+          << "listed twice at " << a.x0 << "," << a.y0;
+    }
+  }
+}
+
 // What lies on a dashed line's line beyond it is no dot of it unless it stands alone there and the
 // line goes on.
 TEST(Strokes, InkBeyondADashedLineIsNoDotOfIt) {
