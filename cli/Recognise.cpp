@@ -67,7 +67,9 @@ std::string ResultText(const Options& options, const Job& job, bool batch, const
       result.Set("error", outputError->message);
     }
     if (!warnings.empty()) result.Set("warnings", warnings);
-    return result.Dump() + "\n";
+    std::string text = result.Dump();
+    text += '\n';
+    return text;
   }
   std::string out;
   if (batch) out += EscapeControlCharacters(*job.picture) + ":\n";

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <new>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "cli/PictureFiles.h"
 #include "drawing/SegmentLines.h"
@@ -150,12 +152,26 @@ std::string ErrorJson(const std::optional<std::string>& picture, const std::stri
 }
 
 std::string JsonMembers::Dump() const {
-  std::string text = "{";
+  // A drawing's lists run to megabytes: the text is put together in one block, as each copy of
+  // it costs the writing of fresh memory.
+  std::vector<std::string> names;
+  std::size_t size = 2;
   for (const auto& [name, value] : members_) {
-    if (text.size() > 1) text += ',';
-    text += nlohmann::json(name).dump() + ":" + value;
+    names.push_back(nlohmann::json(name).dump());
+    size += names.back().size() + value.size() + 2;
   }
-  return text + "}";
+  std::string text;
+  text.reserve(size + 1);  // and the newline a caller may end it with
+  text += '{';
+  std::size_t k = 0;
+  for (const auto& member : members_) {
+    if (k > 0) text += ',';
+    text += names[k++];
+    text += ':';
+    text += member.second;
+  }
+  text += '}';
+  return text;
 }
 
 JsonMembers ResultJson(const std::optional<std::string>& picture, const PictureRun& run, bool preset) {

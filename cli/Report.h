@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "drawing/PictureRun.h"
 
@@ -52,8 +53,12 @@ class JsonMembers {
     for (const auto& item : items) {
       if (text.size() > 1) text += ',';
       write(text, item);
+      // Room for the rest at once, by the first element's length: grown by doubling, a list of
+      // megabytes would be copied into fresh memory a dozen times.
+      if (text.size() > 1 && text.capacity() < 64 * 1024) text.reserve(text.size() * (std::size(items) + 1) * 9 / 8);
     }
-    members_[name] = text + "]";
+    text += ']';
+    members_[name] = std::move(text);
   }
   std::string Dump() const;
 

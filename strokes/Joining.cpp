@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory_resource>
 #include <numeric>
+#include <tuple>
 
 #include "strokes/AlongLine.h"
 
@@ -313,8 +314,10 @@ void PutInListOrder(std::vector<StrokeSegment>& segments) {
       std::swap(s.y0, s.y1);
     }
   }
+  // Segments from one point (a corner, a junction) are ordered by their other end, so the order
+  // does not depend on the steps that added them.
   std::sort(segments.begin(), segments.end(), [](const StrokeSegment& p, const StrokeSegment& q) {
-    return p.y0 != q.y0 ? p.y0 < q.y0 : p.x0 < q.x0;
+    return std::tie(p.y0, p.x0, p.y1, p.x1, p.width) < std::tie(q.y0, q.x0, q.y1, q.x1, q.width);
   });
 }
 

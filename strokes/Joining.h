@@ -38,7 +38,7 @@ std::vector<StrokeSegment> JoinPieces(std::span<const Piece> columns, std::span<
                                       std::vector<StrokeSegment>* shortOnes = nullptr);
 
 // Each segment from its upper end (of a level one, its left), the list top to bottom, then left to
-// right: StrokeResult's order.
+// right (then by the other end): StrokeResult's order.
 void PutInListOrder(std::vector<StrokeSegment>& segments);
 
 }  // namespace daljice
