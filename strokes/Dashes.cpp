@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -393,11 +394,11 @@ std::vector<std::pair<std::vector<int>, std::vector<double>>> StandingParts(cons
   return parts;
 }
 
-// Whether a row of dashes standing alone, with the half darkness of each, is a dashed line
-// (Dashes.h).
-bool IsDashedLine(const std::vector<Dash>& dashes, const std::vector<int>& row, std::vector<double> halves,
-                  const InkMap& ink, const StrokeOptions& options) {
-  if (static_cast<int>(row.size()) < kDashesInALine) return false;
+// The line of a row of dashes standing alone, with the half darkness of each, when they make a
+// dashed line (Dashes.h).
+std::optional<FittedLine> DashedLineOf(const std::vector<Dash>& dashes, const std::vector<int>& row,
+                                       std::vector<double> halves, const InkMap& ink, const StrokeOptions& options) {
+  if (static_cast<int>(row.size()) < kDashesInALine) return std::nullopt;
   Moments ends;
   double width = 0;
   for (const int i : row) {
@@ -410,26 +411,27 @@ bool IsDashedLine(const std::vector<Dash>& dashes, const std::vector<int>& row, 
   std::vector<std::pair<double, double>> spans;  // each dash's stretch along the line
   for (const int i : row) {
     const StrokeSegment& s = dashes[i].s;
-    if (std::abs(line.Across(s.x0, s.y0)) > tolerance || std::abs(line.Across(s.x1, s.y1)) > tolerance) return false;
+    if (std::abs(line.Across(s.x0, s.y0)) > tolerance || std::abs(line.Across(s.x1, s.y1)) > tolerance) return std::nullopt;
     const double a = line.Along(s.x0, s.y0), b = line.Along(s.x1, s.y1);
     spans.push_back({std::min(a, b), std::max(a, b)});
   }
   std::sort(spans.begin(), spans.end());
-  if (spans.back().second - spans.front().first < 3 * options.minLength) return false;
+  if (spans.back().second - spans.front().first < 3 * options.minLength) return std::nullopt;
   std::nth_element(halves.begin(), halves.begin() + halves.size() / 2, halves.end());
   const double half = halves[halves.size() / 2];
   double shortest = options.minLength, longest = 0;
   for (std::size_t k = 0; k + 1 < spans.size(); ++k) {
     const double from = spans[k].second, to = spans[k + 1].first;
-    if (to - from < 1 || to - from > options.minLength) return false;
+    if (to - from < 1 || to - from > options.minLength) return std::nullopt;
     shortest = std::min(shortest, to - from);
     longest = std::max(longest, to - from);
     Gap gap{from, half};
     for (double t = from + kStep; t < to; t += kStep)
       gap.lightest = std::min(gap.lightest, StrokeDarkness(ink, line.X(t), line.Y(t), line.ux, line.uy));
-    if (!gap.Real(to, half)) return false;
+    if (!gap.Real(to, half)) return std::nullopt;
   }
-  return longest <= 2 * shortest + 2;
+  if (longest > 2 * shortest + 2) return std::nullopt;
+  return line;
 }
 
 }  // namespace
@@ -439,18 +441,27 @@ void AddDashedLinesOfShortDashes(std::vector<StrokeSegment>& segments, std::span
   std::vector<Dash> dashes = PossibleDashes(shortOnes);
   if (static_cast<int>(dashes.size()) < kDashesInALine) return;
   LinkNeighbours(dashes, ink, options);
-  std::vector<int> found;
+  // Each dash of a dashed line is put on the line's own: a dash a few pixels long is a poor guide
+  // to its direction (a steep one-pixel dash is often one column of pixels), its line is not.
+  std::vector<StrokeSegment> found;
   for (const std::vector<int>& row : RowsOfDashes(dashes)) {
-    for (const auto& [part, halves] : StandingParts(dashes, row, ink))
-      if (IsDashedLine(dashes, part, halves, ink, options)) found.insert(found.end(), part.begin(), part.end());
+    for (const auto& [part, halves] : StandingParts(dashes, row, ink)) {
+      const std::optional<FittedLine> line = DashedLineOf(dashes, part, halves, ink, options);
+      if (!line) continue;
+      for (const int i : part) {
+        const StrokeSegment& s = dashes[i].s;
+        const double a = line->Along(s.x0, s.y0), b = line->Along(s.x1, s.y1);
+        found.push_back({line->X(a), line->Y(a), line->X(b), line->Y(b), s.width});
+      }
+    }
   }
   if (found.empty()) return;
   // A dash listed already (beyond a longer one, or within a segment that runs over its gaps) has
   // a listed segment through its centre.
   const ListedNear listed(segments, ink);
   std::vector<StrokeSegment> fresh;
-  for (const int i : found)
-    if (!listed.Holds(dashes[i].cx, dashes[i].cy)) fresh.push_back(dashes[i].s);
+  for (const StrokeSegment& s : found)
+    if (!listed.Holds(0.5 * (s.x0 + s.x1), 0.5 * (s.y0 + s.y1))) fresh.push_back(s);
   segments.insert(segments.end(), fresh.begin(), fresh.end());
   PutInListOrder(segments);
 }

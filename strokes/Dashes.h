@@ -26,7 +26,8 @@
 //  - the gaps between them are paper, at least a pixel and at most minLength long, the longest
 //    at most twice the shortest and two pixels, as a pen's or a CAD program's pattern repeats;
 //  - from its first dash to its last it is at least three times minLength long.
-// Then each of its dashes is listed, but one that a listed segment passes through already.
+// Then each of its dashes is listed, its ends put on that line, but one that a listed segment
+// passes through already.
 #include <span>
 #include <vector>
 

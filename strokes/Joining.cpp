@@ -69,10 +69,12 @@ bool DarkNear(const InkMap& ink, double x, double y, double ux, double uy, int d
 // Whether the stretch of `line` from `from` to `to` (along it) is ink for four fifths of its
 // length, at `darkness`, or but for one pixel: a short gap is a few samples, and a one-pixel
 // stroke that steps where it crosses another leaves one of them beside its ink, while a gap of
-// paper leaves them all. With `singleMisses`, no two samples in a row may miss.
+// paper leaves them all. The samples begin a pixel inside the stretch, as within a pixel of its
+// ends they read the pieces' own last pixels: a dashed line's gap of two pixels would pass for
+// one. With `singleMisses`, no two samples in a row may miss.
 bool InkAlong(const InkMap& ink, const FittedLine& line, double from, double to, int darkness, bool singleMisses) {
   int steps = 0, inked = 0, missesInARow = 0;
-  for (double t = from + 0.5; t < to; t += 1.0) {
+  for (double t = from + 1.0; t <= to - 1.0 + 1e-9; t += 1.0) {
     ++steps;
     if (DarkNear(ink, line.X(t), line.Y(t), line.ux, line.uy, darkness)) {
       ++inked;

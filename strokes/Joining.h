@@ -7,9 +7,10 @@
 // oblique dash), each end of the shorter lies within the straightness (plus a quarter of the
 // stroke's width) of the longer's line and of the line fitted to both, and the gap between them
 // along it is at most 2 px or is ink for four fifths of its length, or for all of it but one
-// pixel (a one-pixel line may step just where it crosses another), up to six of the widest
-// strokes' widths: where a dense drawing's strokes merge into bands, or a scan's crossings into
-// blots, a line runs through long stretches of other ink. Between two pieces of twice the
+// pixel (a one-pixel line may step just where it crosses another), read from a pixel inside its
+// ends, which lie on the pieces' own last pixels; up to six of the widest strokes' widths:
+// where a dense drawing's strokes merge into bands, or a scan's crossings into blots, a line runs
+// through long stretches of other ink. Between two pieces of twice the
 // shortest length, ink at half the ink level will do, since a scan fades, but then no two
 // samples in a row may miss: a blurred scan's halos darken the paper between two strokes the
 // line crosses (a capacitor's plates). So a stroke cut by a crossing is one segment again, while
