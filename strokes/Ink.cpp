@@ -14,6 +14,8 @@ constexpr int kBlock = 32;
 static_assert(kBlock == kPaperChunk, "a block's rows are the chunks the darkness is read by");
 // Below this many pixels a second thread costs more than it saves.
 constexpr long long kTwoThreadsFrom = 250'000;
+// A yellow line on white is some 30 darker than its paper, a black one 255.
+constexpr double kMostStretch = 8;
 
 // A block's pixels counted by grey: at most kBlock * kBlock of them, which sixteen bits hold.
 using BlockHistogram = std::array<std::uint16_t, 256>;
@@ -187,6 +189,49 @@ std::vector<int> NeighbourhoodPaper(const PaperBlocks& blocks) {
   return paper;
 }
 
+// Where the strokes round a block are all paler than four fifths of the drawing's ink (a layer
+// plotted in a pale colour, thin lines that a scan or a reduction greyed), and clearly darker
+// than the noise floor (twice it), the block's darkness above the floor is stretched so its
+// darkest reaches the ink's, eight times at most: the level then lies a third of the way to the
+// local ink, as it does to the drawing's, and the paper's grain, below the floor, stays paper.
+// Returns how many more pixels are ink.
+long long StretchPaleNeighbourhoods(InkMap& map, int columns, int rows, int floor) {
+  std::vector<int> darkest(static_cast<std::size_t>(columns) * rows, 0);
+  for (int y = 0; y < map.height; ++y) {
+    const std::uint8_t* chunks = map.chunkDarkest.data() + static_cast<std::size_t>(y) * columns;
+    int* row = &darkest[static_cast<std::size_t>(y / kBlock) * columns];
+    for (int bx = 0; bx < columns; ++bx) row[bx] = std::max(row[bx], int{chunks[bx]});
+  }
+  long long gained = 0;
+  for (int by = 0; by < rows; ++by) {
+    for (int bx = 0; bx < columns; ++bx) {
+      int local = 0;
+      for (int ny = std::max(0, by - 1); ny <= std::min(rows - 1, by + 1); ++ny)
+        for (int nx = std::max(0, bx - 1); nx <= std::min(columns - 1, bx + 1); ++nx)
+          local = std::max(local, darkest[static_cast<std::size_t>(ny) * columns + nx]);
+      if (local < 2 * floor || 5 * local >= 4 * map.inkDarkness) continue;
+      const double stretch = std::min(kMostStretch, static_cast<double>(map.inkDarkness - floor) / (local - floor));
+      if (stretch <= 1) continue;
+      std::array<std::uint8_t, 256> to{};
+      for (int v = 0; v < 256; ++v)
+        to[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(
+            v <= floor ? v : std::min(255, static_cast<int>(std::lround(floor + (v - floor) * stretch))));
+      const int x0 = bx * kBlock, x1 = std::min(map.width, x0 + kBlock);
+      for (int y = by * kBlock; y < std::min(map.height, (by + 1) * kBlock); ++y) {
+        std::uint8_t* row = map.darkness.data() + map.Index(0, y);
+        for (int x = x0; x < x1; ++x) {
+          const std::uint8_t v = to[row[x]];
+          gained += (v >= map.level) - (row[x] >= map.level);
+          row[x] = v;
+        }
+        std::uint8_t& chunk = map.chunkDarkest[static_cast<std::size_t>(y) * columns + bx];
+        chunk = to[chunk];
+      }
+    }
+  }
+  return gained;
+}
+
 }  // namespace
 
 void CountRowRuns(const InkMap& ink, std::pmr::vector<int>& rowFirst) {
@@ -262,6 +307,7 @@ InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resou
   }
   map.level = fixedLevel > 0 ? fixedLevel : std::max(floor, (map.inkDarkness + 1) / 3);
   for (int v = map.level; v < 256; ++v) map.inkPixels += histogram[v];
+  if (fixedLevel == 0) map.inkPixels += StretchPaleNeighbourhoods(map, blocks.columns, blocks.rows, floor);
   // Soft edges: many pixels between a sixth and five sixths of the ink's darkness.
   long long between = 0, visible = 0;
   for (int v = std::max(1, map.inkDarkness / 6); v < 256; ++v) {

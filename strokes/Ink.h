@@ -12,7 +12,9 @@
 // darkness nine in ten of the clearly dark pixels stay within. The ink level lies a third of the
 // way to the ink, and at least four times the noise above the paper: a clean drawing's ink is
 // every pixel darker than 2/3 of white, a pale scan's the faint rules but not the grain of its
-// paper.
+// paper. Where all the strokes round a block are much paler than the drawing's ink (a layer
+// plotted in yellow, a scan's greyed thin lines), the block's darkness is stretched towards the
+// ink's, so the level follows the local contrast.
 //
 // A drawing of light strokes on dark paper (a blueprint, a CAD screen, a negative) is measured
 // turned over, white for black: most of its pixels are darker than the middle grey, and its

@@ -441,6 +441,19 @@ TEST(Strokes, LightStrokesOnDarkPaperAreInkAsWell) {
   }
 }
 
+// A layer plotted in a pale colour beside a black one: its strokes lie far below the black ink's
+// darkness, but well above the paper's grain, and they are strokes all the same.
+TEST(Strokes, APaleLayerBesideABlackOneIsInkAsWell) {
+  const std::vector<Stroke> black = {{20, 20, 130, 20}, {20, 60, 130, 90}, {40, 100, 40, 180}};
+  const std::vector<Stroke> pale = {{200, 20, 380, 20}, {220, 50, 220, 180}, {250, 60, 370, 170, 2}};
+  Picture picture = Drawn(400, 200, black);
+  for (const Stroke& s : pale) Draw(picture, s, RgbColour(255, 225, 40));  // yellow
+  const StrokeResult found = FindStrokes(picture);
+  ASSERT_EQ(found.segments.size(), black.size() + pale.size());
+  for (const Stroke& s : black) EXPECT_LE(EndError(found.segments, s), 1.0);
+  for (const Stroke& s : pale) EXPECT_LE(EndError(found.segments, s), 1.0);
+}
+
 // A wire through a capacitor in a blurred scan: the blur darkens the paper between the plates to
 // about half the ink level, at which two long pieces may join, but not across two pixels in a
 // row of it. The wire stays two segments.
