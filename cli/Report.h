@@ -50,12 +50,14 @@ class JsonMembers {
   template <typename Items, typename Write>
   void SetListText(const std::string& name, const Items& items, Write write) {
     std::string text = "[";
+    bool first = true;
     for (const auto& item : items) {
-      if (text.size() > 1) text += ',';
+      if (!first) text += ',';
       write(text, item);
       // Room for the rest at once, by the first element's length: grown by doubling, a list of
       // megabytes would be copied into fresh memory a dozen times.
-      if (text.size() > 1 && text.capacity() < 64 * 1024) text.reserve(text.size() * (std::size(items) + 1) * 9 / 8);
+      if (first) text.reserve(text.size() * (std::size(items) + 1) * 9 / 8);
+      first = false;
     }
     text += ']';
     members_[name] = std::move(text);

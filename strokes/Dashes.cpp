@@ -287,6 +287,7 @@ class ListedNear {
 struct Dash {
   StrokeSegment s;
   double cx = 0, cy = 0, ux = 1, uy = 0, length = 0;
+  double half = 0;            // half the darkness of its core, once its row is read
   int nearest[2] = {-1, -1};  // the nearest dash before it along its line, and after
   int linked[2] = {-1, -1};   // those of them that have it as their nearest in turn
 };
@@ -373,35 +374,32 @@ double HalfDarkness(const InkMap& ink, const Dash& d) {
 }
 
 // The parts of a row between its dashes that do not stand alone (a letter's stroke beside the
-// line, a crossing), each with the half darkness of its dashes.
-std::vector<std::pair<std::vector<int>, std::vector<double>>> StandingParts(const std::vector<Dash>& dashes,
-                                                                            const std::vector<int>& row,
-                                                                            const InkMap& ink) {
-  std::vector<std::pair<std::vector<int>, std::vector<double>>> parts(1);
+// line, a crossing); each dash read gets its half darkness.
+std::vector<std::vector<int>> StandingParts(std::vector<Dash>& dashes, const std::vector<int>& row, const InkMap& ink) {
+  std::vector<std::vector<int>> parts(1);
   for (const int i : row) {
-    const Dash& d = dashes[i];
-    const double half = HalfDarkness(ink, d);
-    const bool alone =
-        half > 0 && StandsAlone(ink, d.s.x0, d.s.y0, d.ux, d.uy, 0, d.length, 0.5 * d.s.width + 0.5,
-                                0.5 * d.s.width + 1.5, half);
+    Dash& d = dashes[i];
+    d.half = HalfDarkness(ink, d);
+    const bool alone = d.half > 0 && StandsAlone(ink, d.s.x0, d.s.y0, d.ux, d.uy, 0, d.length, 0.5 * d.s.width + 0.5,
+                                                 0.5 * d.s.width + 1.5, d.half);
     if (alone) {
-      parts.back().first.push_back(i);
-      parts.back().second.push_back(half);
-    } else if (!parts.back().first.empty()) {
+      parts.back().push_back(i);
+    } else if (!parts.back().empty()) {
       parts.emplace_back();
     }
   }
   return parts;
 }
 
-// The line of a row of dashes standing alone, with the half darkness of each, when they make a
-// dashed line (Dashes.h).
-std::optional<FittedLine> DashedLineOf(const std::vector<Dash>& dashes, const std::vector<int>& row,
-                                       std::vector<double> halves, const InkMap& ink, const StrokeOptions& options) {
+// The line of a row of dashes standing alone when they make a dashed line (Dashes.h).
+std::optional<FittedLine> DashedLineOf(const std::vector<Dash>& dashes, const std::vector<int>& row, const InkMap& ink,
+                                       const StrokeOptions& options) {
   if (static_cast<int>(row.size()) < kDashesInALine) return std::nullopt;
   Moments ends;
   double width = 0;
+  std::vector<double> halves;
   for (const int i : row) {
+    halves.push_back(dashes[i].half);
     ends.Add(dashes[i].s.x0, dashes[i].s.y0);
     ends.Add(dashes[i].s.x1, dashes[i].s.y1);
     width = std::max(width, dashes[i].s.width);
@@ -434,6 +432,18 @@ std::optional<FittedLine> DashedLineOf(const std::vector<Dash>& dashes, const st
   return line;
 }
 
+// Adds to `segments` those of `found` through whose centre no listed segment passes already, and
+// puts the list in order.
+void AddUnlisted(std::vector<StrokeSegment>& segments, const std::vector<StrokeSegment>& found, const InkMap& ink) {
+  if (found.empty()) return;
+  const ListedNear listed(segments, ink);
+  std::vector<StrokeSegment> fresh;
+  for (const StrokeSegment& s : found)
+    if (!listed.Holds(0.5 * (s.x0 + s.x1), 0.5 * (s.y0 + s.y1))) fresh.push_back(s);
+  segments.insert(segments.end(), fresh.begin(), fresh.end());
+  PutInListOrder(segments);
+}
+
 }  // namespace
 
 void AddDashedLinesOfShortDashes(std::vector<StrokeSegment>& segments, std::span<const StrokeSegment> shortOnes,
@@ -445,8 +455,8 @@ void AddDashedLinesOfShortDashes(std::vector<StrokeSegment>& segments, std::span
   // to its direction (a steep one-pixel dash is often one column of pixels), its line is not.
   std::vector<StrokeSegment> found;
   for (const std::vector<int>& row : RowsOfDashes(dashes)) {
-    for (const auto& [part, halves] : StandingParts(dashes, row, ink)) {
-      const std::optional<FittedLine> line = DashedLineOf(dashes, part, halves, ink, options);
+    for (const std::vector<int>& part : StandingParts(dashes, row, ink)) {
+      const std::optional<FittedLine> line = DashedLineOf(dashes, part, ink, options);
       if (!line) continue;
       for (const int i : part) {
         const StrokeSegment& s = dashes[i].s;
@@ -455,15 +465,9 @@ void AddDashedLinesOfShortDashes(std::vector<StrokeSegment>& segments, std::span
       }
     }
   }
-  if (found.empty()) return;
   // A dash listed already (beyond a longer one, or within a segment that runs over its gaps) has
   // a listed segment through its centre.
-  const ListedNear listed(segments, ink);
-  std::vector<StrokeSegment> fresh;
-  for (const StrokeSegment& s : found)
-    if (!listed.Holds(0.5 * (s.x0 + s.x1), 0.5 * (s.y0 + s.y1))) fresh.push_back(s);
-  segments.insert(segments.end(), fresh.begin(), fresh.end());
-  PutInListOrder(segments);
+  AddUnlisted(segments, found, ink);
 }
 
 void AddShortPiecesOfDashedLines(std::vector<StrokeSegment>& segments, const InkMap& ink, const StrokeOptions& options,
@@ -482,20 +486,16 @@ void AddShortPiecesOfDashedLines(std::vector<StrokeSegment>& segments, const Ink
   std::sort(found.begin(), found.end(),
             [&](const StrokeSegment& a, const StrokeSegment& b) { return centreX(a) < centreX(b); });
   std::vector<bool> repeated(found.size(), false);
+  std::vector<StrokeSegment> once;
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (repeated[i]) continue;
+    once.push_back(found[i]);
     for (std::size_t j = i + 1; j < found.size() && centreX(found[j]) - centreX(found[i]) < 1; ++j)
       if (std::abs(centreY(found[j]) - centreY(found[i])) < 1) repeated[j] = true;
   }
-  if (found.empty()) return;
   // A stretch read beyond one segment may lie on another, listed already: a steep dashed line's
   // dashes joined over a short gap.
-  const ListedNear listed(segments, ink);
-  std::vector<StrokeSegment> fresh;
-  for (std::size_t i = 0; i < found.size(); ++i)
-    if (!repeated[i] && !listed.Holds(centreX(found[i]), centreY(found[i]))) fresh.push_back(found[i]);
-  segments.insert(segments.end(), fresh.begin(), fresh.end());
-  PutInListOrder(segments);
+  AddUnlisted(segments, once, ink);
 }
 
 }  // namespace daljice

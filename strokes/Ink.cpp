@@ -210,8 +210,8 @@ long long StretchPaleNeighbourhoods(InkMap& map, int columns, int rows, int floo
         for (int nx = std::max(0, bx - 1); nx <= std::min(columns - 1, bx + 1); ++nx)
           local = std::max(local, darkest[static_cast<std::size_t>(ny) * columns + nx]);
       if (local < 2 * floor || 5 * local >= 4 * map.inkDarkness) continue;
+      // Above 1, as the local ink lies between the floor and the drawing's.
       const double stretch = std::min(kMostStretch, static_cast<double>(map.inkDarkness - floor) / (local - floor));
-      if (stretch <= 1) continue;
       std::array<std::uint8_t, 256> to{};
       for (int v = 0; v < 256; ++v)
         to[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(
