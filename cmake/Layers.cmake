@@ -1,6 +1,7 @@
 # The layers of the project and what each may see.
 #
-#   surface  <-  recognition, files (neither sees the other)  <-  drawing  <-  app (the window), cli
+#   surface  <-  recognition, strokes, files (none sees another)  <-  drawing  <-  app (the window),
+#                                                                              cli, python
 #
 # Sources include each other as "<folder>/<Header>.h". A target does not get the repository root
 # as its include folder (that would let any file include any other); it gets a folder of its own

@@ -1,6 +1,8 @@
 #pragma once
-// The drawing mode: the recognition run repeated over what earlier runs left unexplained, and the
-// listed segments refined onto their lines. For line drawings (floor plans, sketches, scans),
+// The drawing mode, by one of two engines. Unless a pass count or a pair distance is chosen, the
+// stroke engine (`strokes`, strokes/Strokes.h) reads the straight strokes from the picture's ink.
+// The older pass engine, described here, is the recognition run repeated over what earlier runs
+// left unexplained, and the listed segments refined onto their lines. For line drawings (floor plans, sketches, scans),
 // whose many strokes of different lengths and directions one run cannot all list: a run keeps
 // only the directions and offsets that stand out against all pairs of the picture, so the strong
 // walls hide the short and the oblique strokes. Taking out the points the listed segments explain

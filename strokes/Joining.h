@@ -4,7 +4,7 @@
 //
 // Two pieces join when their lines agree within 5 degrees (pieces lying on each other, by their
 // width over the shorter's length, if that is more: the column and the row half of a short
-// oblique dash), each end of the shorter lies within the straightness (plus a quarter of the
+// oblique dash), each end of the shorter lies within the straightness (plus a tenth of the
 // stroke's width) of the longer's line and of the line fitted to both, and the gap between them
 // along it is at most 2 px or is ink for four fifths of its length, or for all of it but one
 // pixel (a one-pixel line may step just where it crosses another), read from a pixel inside its
