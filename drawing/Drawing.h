@@ -58,6 +58,7 @@ struct DrawingResult {
   long long points = 0;      // points of the first pass
   long long pairs = 0;       // pairs counted over all passes
   StageTimings timings;      // summed over the passes; refining included in tracing
+  StrokeTimings strokeTimings;  // the stroke engine's own steps, when it ran
 };
 
 // Runs the passes; an error in a pass stops there, with what earlier passes found kept in

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -743,6 +744,8 @@ void WindowTest::startOptions() {
     const StartExit& exit = std::get<StartExit>(read);
     QCOMPARE(exit.status, status);
     QVERIFY2(exit.text.startsWith(output), qPrintable(exit.text));
+    // Every option stands apart from its text, the longest ("--offset-tolerance N") included.
+    QVERIFY2(!exit.text.contains(QRegularExpression(" N[a-z]")), qPrintable(exit.text));
   }
 }
 
