@@ -133,6 +133,8 @@ def _masked(image, mask):
 
 
 def _pixels(image, mask=None):
+    if image is None:
+        raise ValueError("image: got None (cv2.imread gives None for a file it cannot read)")
     if not isinstance(image, np.ndarray):
         raise ValueError(f"image: expected a numpy array or a file name, got {type(image).__name__}")
     image = _as_bytes(image)

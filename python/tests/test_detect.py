@@ -120,6 +120,7 @@ BAD_IMAGES = [
     (np.zeros((4, 4, 2), np.uint8), "image: expected an H x W, H x W x 3 or H x W x 4 array, got shape (4, 4, 2)"),
     (np.zeros((0, 5), np.uint8), "image: the picture is empty (shape (0, 5))"),
     ([[0, 255]], "image: expected a numpy array or a file name, got list"),
+    (None, "image: got None (cv2.imread gives None for a file it cannot read)"),
     ("missing.bmp", "Cannot open file missing.bmp"),
     ("plan.jpg", "Unknown picture file extension (.jpg)"),
 ]
