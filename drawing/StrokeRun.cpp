@@ -45,6 +45,8 @@ void StrokeRun(RunWindow& window, const StrokeOptions& given, DrawingResult& res
   result.timings.scan = found.timings.ink / 1000;
   result.timings.tracing = (found.timings.total - found.timings.ink) / 1000;
   result.strokeTimings = found.timings;
+  // Done, as a plain run's caption says at its end.
+  window.SetCaption("Program");
   window.PumpEvents();
 }
 

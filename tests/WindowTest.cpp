@@ -1468,7 +1468,7 @@ void WindowTest::drawingRunShowsWhatItFound() {
   QVERIFY(view->width() <= area->viewport()->width() && view->height() <= area->viewport()->height());
   window.Click("Button1");
   QVERIFY(window.dialogs->errors.empty());
-  QVERIFY2(window.form.windowTitle().endsWith(" - plan.bmp"), qPrintable(window.form.windowTitle()));
+  QCOMPARE(window.form.windowTitle(), QString("Program - plan.bmp"));
   const int found = static_cast<int>(view->foundSegments().size());
   QVERIFY(found >= 5);
   QCOMPARE(window.Memo("Memo2").count(u'\n'), 2 * found);
