@@ -66,6 +66,12 @@ const QString kViewHint = QStringLiteral(
     "Right button: the picture's menu. Ctrl+R drawing mode, Ctrl+L found segments or painted marks,\n"
     "Ctrl++ / Ctrl+- zoom, Ctrl+0 fit to the window, Ctrl+1 actual size; drop a picture file to open it.");
 
+// The stroke engine reads one of the six settings, the shortest segment; the others are the
+// pass engine's, and are off while it runs, saying why.
+const QString kUnreadFieldHint = QStringLiteral(
+    "Not read in the drawing mode: its stroke engine finds strokes, not peaks of pairs; the shortest segment "
+    "(Toleranca dolzine) is its one setting. Ctrl+R turns the mode off.");
+
 const QString kSaveListsHint = QStringLiteral("Shrani rezultate a-b.txt in koordinate.txt");
 const QString kSaveDrawingsHint = QStringLiteral(
     "Shrani rezultate a-b.txt in koordinate.txt, with the found segments as segments.svg, segments.dxf "
@@ -262,6 +268,10 @@ void TForm1::BuildControls() {
   connect(button2_, &QPushButton::clicked, this, [this] { Act([this] { Button2Click(); }); });
   connect(button3_, &QPushButton::clicked, this, [this] { Act([this] { Button3Click(); }); });
   connect(button4_, &QPushButton::clicked, this, [this] { Act([this] { Button4Click(); }); });
+  // A segment clicked in the list is shown apart in the picture: its two lines are one segment.
+  connect(memo2_, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+    if (!running_ && found_) ChooseListedSegment(memo2_->textCursor().blockNumber() / 2);
+  });
 }
 
 void TForm1::FitScrolledArea() {
@@ -377,7 +387,16 @@ void TForm1::LoadFile(const QString& name) {
   surface_.TakeDamage();  // the marks went with the old picture
   found_.reset();
   FitScrolledArea();
+  // A picture larger than the room beside the controls opens fitted, in every mode: shown at its
+  // size it would show its top-left corner only. Ctrl+1 shows it at its size.
+  const QSize room(width() - kImagePosition.x() - kAreaMargin,
+                   height() - kStatusBarHeight - kImagePosition.y() - kAreaMargin);
+  if (picture_.Width() > room.width() || picture_.Height() > room.height()) {
+    ShowView();
+    fitting_ = true;
+  }
   RefreshView();
+  ShowTitle();
 }
 
 void TForm1::SetRunning(bool running) {
@@ -437,7 +456,7 @@ void TForm1::ApplyDisplay() {
     lines->clear();
   }
   if (caption_.changed) {
-    setWindowTitle(QString::fromStdString(caption_.text));
+    ShowTitle();
     caption_.changed = false;
   }
   for (auto [pending, label] : {std::pair{&label1Text_, label1_}, std::pair{&label2Text_, label2_}}) {
@@ -452,6 +471,13 @@ void TForm1::ApplyDisplay() {
     pending->changed = false;
   }
   image1_->ShowDamage(picture_, surface_.TakeDamage());
+}
+
+void TForm1::ShowTitle() {
+  QString title = QString::fromStdString(caption_.text);
+  // The drawing mode names the picture beside the run's caption.
+  if (drawingMode_ && !openFileName_.isEmpty()) title += QStringLiteral(" - ") + QFileInfo(openFileName_).fileName();
+  setWindowTitle(title);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -485,9 +511,18 @@ void TForm1::SetDrawingMode(bool on) {
   drawingAction_->setChecked(on);
   if (on == drawingMode_) return;
   drawingMode_ = on;
-  // The preset's field texts, as razpoznaj --drawing sets them; a text given at start stays, and
-  // one edited while the mode was on is the user's.
+  const bool strokes = WithDrawingPreset(choices_, given_).strokes;
+  for (const SettingInfo& info : kSettings) {
+    if (info.setting == Setting::MinLength) continue;
+    QLineEdit* field = fields_[static_cast<std::size_t>(info.setting)];
+    field->setEnabled(!(on && strokes));
+    field->setToolTip(on && strokes ? kUnreadFieldHint : FromView(info.hint));
+  }
+  // The preset's field texts, as razpoznaj --drawing sets them for the pass engine; a text given
+  // at start stays, and one edited while the mode was on is the user's. The stroke engine reads
+  // none of them.
   for (const PresetSetting& preset : DrawingPreset().settings) {
+    if (strokes) break;
     const auto i = static_cast<std::size_t>(preset.setting);
     if (settingGiven_[i]) continue;
     QLineEdit* field = fields_[i];
@@ -506,6 +541,7 @@ void TForm1::SetDrawingMode(bool on) {
   }
   UpdateStatus();
   UpdateSaveHint();
+  ShowTitle();
 }
 
 void TForm1::Run() {
@@ -517,6 +553,7 @@ void TForm1::Run() {
   UpdateStatus();
   // The painted marks are what a run shows as it goes; the found segments come back at its end.
   image1_->ShowOverlay(false);
+  image1_->SetFoundSegments({}, false);
   FoundSegments found{picture_, {}, {}, {}, choices.RunsPasses(), {}};
   const long long darkPixels = CountDarkerThan(picture_, kHintDarkness);
   const DrawingOptions options = DrawingOptionsFor(choices, picture_, runOptions_);
@@ -550,6 +587,10 @@ void TForm1::Run() {
     for (const Segment& s : listed_) found.result.push_back(RealSegmentOf(s));
     points = tables_->points.Count();
   }
+  std::vector<QLineF> lines;
+  for (const RealSegment& s : found.result) lines.emplace_back(s.x0, s.y0, s.x1, s.y1);
+  // The stroke engine paints no marks: the marks view shows the strokes it found instead.
+  image1_->SetFoundSegments(std::move(lines), choices.strokes && choices.RunsPasses());
   found_ = std::move(found);
 
   const HintWords words{drawingMode_ ? "" : "the drawing mode (Ctrl+R)", "", true};
@@ -632,6 +673,9 @@ void TForm1::ShowView() {
   pictureArea_->viewport()->installEventFilter(this);
   image1_->setToolTip(kViewHint);
   pictureArea_->show();
+  // The counters reach past the picture's left edge at ten digits: they stay in front of it.
+  label1_->raise();
+  label2_->raise();
   LayOut();
   FitScrolledArea();
 }
@@ -649,6 +693,14 @@ Picture TForm1::FoundSegments::Overlay() const {
 }
 
 bool TForm1::foundSegmentsShown() const { return image1_->overlayShown(); }
+
+void TForm1::ChooseListedSegment(int index) {
+  image1_->ChooseSegment(index);
+  const QRect place = image1_->SegmentRect(image1_->chosenSegment());
+  if (pictureArea_ != nullptr && !place.isEmpty()) {
+    pictureArea_->ensureVisible(place.center().x(), place.center().y(), place.width() / 2 + 20, place.height() / 2 + 20);
+  }
+}
 
 void TForm1::RefreshView() {
   UpdateSaveHint();

@@ -104,6 +104,9 @@ class TForm1 final : public QMainWindow, public RunWindow {
   // razpoznaj --overlay draws them), or the painted picture. Brings the view up.
   void ShowFoundSegments(bool shown);
   bool foundSegmentsShown() const;
+  // Shows the listed segment `index` (from 0, in the segment list's order) apart in the picture,
+  // scrolled into view; -1 none. A click in the segment list chooses the segment of its line.
+  void ChooseListedSegment(int index);
   // Zoom by a step (a factor of 1.25 in or out, 1/32 to 32), to fit the picture in the view, or
   // to the picture's own size. Each brings the view up; fitting holds until the next zoom.
   void ZoomBy(int steps);
@@ -187,6 +190,8 @@ class TForm1 final : public QMainWindow, public RunWindow {
   void RefreshView();
   void Run();
   void ShowHints(const std::vector<std::string>& hints);
+  // The caption, and in the drawing mode the picture's name beside it.
+  void ShowTitle();
   void UpdateStatus();
   // "Shrani" writes the drawings of the found segments too (see the head of this file).
   bool SavesDrawings() const;

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,8 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {
 void PictureView::ShowPicture(const Picture& picture) {
   image_ = DisplayCopy(picture);
   overlay_ = QImage();
+  found_.clear();
+  chosen_ = -1;
   scaledStale_ = true;
   TakeScaledSize();
   update();
@@ -79,6 +82,25 @@ void PictureView::ShowOverlay(bool shown) {
   update();
 }
 
+void PictureView::SetFoundSegments(std::vector<QLineF> segments, bool overMarks) {
+  found_ = std::move(segments);
+  overMarks_ = overMarks;
+  chosen_ = -1;
+  update();
+}
+
+void PictureView::ChooseSegment(int index) {
+  chosen_ = index >= 0 && index < static_cast<int>(found_.size()) ? index : -1;
+  update();
+}
+
+QRect PictureView::SegmentRect(int index) const {
+  if (index < 0 || index >= static_cast<int>(found_.size())) return {};
+  const QLineF& s = found_[static_cast<std::size_t>(index)];
+  const QRectF box = QRectF(s.p1(), s.p2()).normalized();
+  return QRectF(box.x() * zoom_, box.y() * zoom_, (box.width() + 1) * zoom_, (box.height() + 1) * zoom_).toAlignedRect();
+}
+
 void PictureView::SetZoom(double zoom) {
   if (zoom == zoom_ || !(zoom > 0)) return;
   zoom_ = zoom;
@@ -102,6 +124,31 @@ QRect PictureView::ViewRect(const QRect& pictureRect) const {
   return scaled.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
+void PictureView::PaintFoundSegments(QPainter& painter) const {
+  const bool all = foundSegmentsDrawn();
+  if (!all && chosen_ < 0) return;
+  // Over a lightened picture, so the ink under a segment no longer hides it.
+  if (all && overlayShown()) painter.fillRect(rect(), QColor(255, 255, 255, 150));
+  painter.setRenderHint(QPainter::Antialiasing);
+  // Pixel centres lie half a pixel in from the pixel's corner; wider when zoomed in, so a line
+  // keeps to about a picture pixel's width.
+  const double width = std::max(kFoundWidth, std::min(zoom_, 4.0));
+  const auto line = [&](const QLineF& s) {
+    return QLineF((s.x1() + 0.5) * zoom_, (s.y1() + 0.5) * zoom_, (s.x2() + 0.5) * zoom_, (s.y2() + 0.5) * zoom_);
+  };
+  QPen pen(kFoundColour, width, Qt::SolidLine, Qt::RoundCap);
+  painter.setPen(pen);
+  if (all) {
+    for (const QLineF& s : found_) painter.drawLine(line(s));
+  }
+  if (chosen_ >= 0) {
+    pen.setColor(kChosenColour);
+    pen.setWidthF(width + 2);
+    painter.setPen(pen);
+    painter.drawLine(line(found_[static_cast<std::size_t>(chosen_)]));
+  }
+}
+
 void PictureView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect();
@@ -110,6 +157,7 @@ void PictureView::paintEvent(QPaintEvent* event) {
     // The view is opaque; only a picture without pixels leaves part of it uncovered.
     if (!shown.rect().contains(area)) painter.fillRect(area, palette().window());
     painter.drawImage(area.topLeft(), shown, area);
+    PaintFoundSegments(painter);
     return;
   }
   painter.fillRect(area, palette().window());
@@ -120,6 +168,7 @@ void PictureView::paintEvent(QPaintEvent* event) {
     const QRect whole = source.toAlignedRect() & shown.rect();
     painter.drawImage(QRectF(whole.x() * zoom_, whole.y() * zoom_, whole.width() * zoom_, whole.height() * zoom_),
                       shown, QRectF(whole));
+    PaintFoundSegments(painter);
     return;
   }
   if (scaledStale_ && (!scaledClock_.isValid() || scaledClock_.elapsed() >= kScaledEveryMs || scaled_.size() != size())) {
@@ -135,6 +184,7 @@ void PictureView::paintEvent(QPaintEvent* event) {
     });
   }
   painter.drawImage(area.topLeft(), scaled_, area);
+  PaintFoundSegments(painter);
 }
 
 }  // namespace daljice

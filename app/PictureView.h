@@ -8,14 +8,25 @@
 // picture with the found segments drawn over it), until told to show the painted one again.
 // Zoomed out, the view shows the picture scaled down by averaging, so one-pixel strokes stay
 // visible; that scaled copy is made again at most four times a second while a run paints.
+//
+// The found segments are drawn over the overlay at the screen's resolution, not the picture's: the
+// picture lightened, each segment a line of kFoundWidth screen pixels at least in kFoundColour,
+// so found and missed strokes look apart at every zoom; one chosen segment in kChosenColour.
+#include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineF>
 #include <QWidget>
+#include <vector>
 
 #include "surface/Picture.h"
 #include "surface/PictureSurface.h"
 
 namespace daljice {
+
+inline const QColor kFoundColour{0, 170, 0};
+inline const QColor kChosenColour{230, 0, 110};
+inline constexpr double kFoundWidth = 2;  // screen pixels, at the least
 
 class PictureView final : public QWidget {
   Q_OBJECT
@@ -38,6 +49,17 @@ class PictureView final : public QWidget {
   void ShowOverlay(bool shown);
   bool overlayShown() const { return overlayShown_ && !overlay_.isNull(); }
 
+  // The found segments, between pixel centres of the picture; drawn over the overlay, and over
+  // the painted picture too when `overMarks` (a run that paints no marks). Gone with the picture.
+  void SetFoundSegments(std::vector<QLineF> segments, bool overMarks);
+  // The segment of that list to show apart (-1: none), and where it lies in the view.
+  void ChooseSegment(int index);
+  int chosenSegment() const { return chosen_; }
+  QRect SegmentRect(int index) const;
+  const std::vector<QLineF>& foundSegments() const { return found_; }
+  // Whether the found segments are drawn in the picture shown now.
+  bool foundSegmentsDrawn() const { return !found_.empty() && (overlayShown() || overMarks_); }
+
   // The view's pixels per picture pixel (1 at start); the view takes the picture's size times it.
   void SetZoom(double zoom);
   double zoom() const { return zoom_; }
@@ -54,10 +76,14 @@ class PictureView final : public QWidget {
   const QImage& Shown() const { return overlayShown() ? overlay_ : image_; }
   void TakeScaledSize();
   QRect ViewRect(const QRect& pictureRect) const;
+  void PaintFoundSegments(QPainter& painter) const;
 
   QImage image_;
   QImage overlay_;
   bool overlayShown_ = false;
+  std::vector<QLineF> found_;
+  bool overMarks_ = false;
+  int chosen_ = -1;
   double zoom_ = 1;
   QImage scaled_;             // Shown() averaged down to the view's size, when zoomed out
   bool scaledStale_ = true;

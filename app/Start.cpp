@@ -41,7 +41,8 @@ QString HelpText(const QString& usage) {
       "  --refine            list the refined segments: ends fitted to the strokes\n")
       .arg(FromView(DrawingPresetOptions()));
   for (const SettingInfo& info : kSettings) {
-    text += QStringLiteral("  --%1 N").arg(FromView(info.option)).leftJustified(22) +
+    // The longest option fills the column: a space keeps it apart from its text.
+    text += QStringLiteral("  --%1 N").arg(FromView(info.option)).leftJustified(21) + QLatin1Char(' ') +
             QStringLiteral("the first text of \"%1\" (default %2)\n").arg(FromView(info.label).chopped(1), FromView(info.defaultText));
   }
   text += QStringLiteral(

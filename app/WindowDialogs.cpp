@@ -147,14 +147,25 @@ std::optional<QString> Ask(QFileDialog* dialog, const QString& current) {
 
 }  // namespace
 
+QStringList OpenFilters() {
+  QStringList filters, patterns;
+  for (const PictureKind& kind : kPictureKinds) {
+    filters << QStringLiteral("%1 (%2)").arg(QLatin1String(kind.name), QLatin1String(kind.patterns));
+    patterns << QLatin1String(kind.patterns);
+  }
+  filters << QStringLiteral("All pictures (%1)").arg(patterns.join(u' '));
+  return filters;
+}
+
 QtDialogs::QtDialogs(QWidget* window)
     : window_(window),
       open_(MakeDialog(window, "OpenDialog1", QFileDialog::AcceptOpen)),
       save_(MakeDialog(window, "SaveDialog1", QFileDialog::AcceptSave)) {
   open_->setProxyModel(new HideReadOnlyFiles(open_));
-  // Bitmaps stay the first and chosen entry; PNG is offered as the other kind the window reads.
-  open_->setNameFilters({QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("PNG (*.png)")});
-  open_->selectNameFilter(QStringLiteral("Bitmap (*.bmp)"));
+  // Bitmaps stay the first and chosen entry; every other kind the window reads follows, then all
+  // of them in one filter.
+  open_->setNameFilters(OpenFilters());
+  open_->selectNameFilter(OpenFilters().first());
 
   save_->setOption(QFileDialog::DontConfirmOverwrite);
   save_->setDirectory(QDir::homePath());

@@ -3,6 +3,7 @@
 // behind one small interface, so that tests can answer them without a blocking event loop. The
 // program uses QtDialogs.
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QFileDialog;
@@ -23,9 +24,23 @@ class WindowDialogs {
   virtual void ShowError(const QString& title, const QString& text) = 0;
 };
 
+// The kinds of picture the window reads, as the open dialog offers them: a kind added is a row.
+struct PictureKind {
+  const char* name;
+  const char* patterns;  // space-separated
+};
+inline constexpr PictureKind kPictureKinds[] = {
+    {"Bitmap", "*.bmp"},
+    {"PNG", "*.png"},
+};
+
+// The open dialog's filters: one per kind, in its order, then "All pictures" with all of them.
+QStringList OpenFilters();
+
 // Qt's own dialogs, created at once as children of the window and kept for its life:
-//  - OpenDialog1: the one filter "Bitmap (*.bmp)", read-only files hidden, any name accepted
-//    (a missing file is the load's to report);
+//  - OpenDialog1: the filter "Bitmap (*.bmp)" chosen, then one per other kind and "All pictures"
+//    (OpenFilters), read-only files hidden, any name accepted (a missing file is the load's to
+//    report);
 //  - SaveDialog1: every file shown, no question when the name exists, starting in the home folder
 //    (this platform has no drive C: to start in).
 // Both are Qt's own widgets rather than the platform's, so their options mean the same everywhere.

@@ -1,6 +1,8 @@
 #pragma once
 // --marked: the picture as the recognition painted it (scanned pixels red, points yellow, traced
-// gaps blue), as PNG for a ".png" name and as 24-bit BMP for any other, "-" included.
+// gaps blue), or under the stroke engine, which paints nothing as it runs, with the found segments
+// painted in green as --overlay draws them; as PNG for a ".png" name and as 24-bit BMP for any
+// other, "-" included.
 #include <string>
 #include <string_view>
 

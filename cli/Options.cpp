@@ -100,7 +100,7 @@ void AddOutputs(CLI::App& app, Options& options) {
 void AddVectorOptions(CLI::App& app, Options& options, std::string& scaleText, std::string& unitsText) {
   app.add_flag("--with-lines", options.outputOptions.withLines,
                "--svg and --dxf also draw each averaged line across the picture, thin and grey (SVG group "
-               "\"lines\", DXF layer LINES).");
+               "\"lines\", DXF layer LINES). Refused beside --drawing's stroke engine, which has none.");
   app.add_option("--scale", scaleText, "DXF drawing units per pixel. Default 1.")
       ->check(CLI::Validator([](std::string& text) { return CheckScale(text); }, ""))
       ->type_name("S");
@@ -197,7 +197,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   bool drawing = false;
   AddVectorOptions(app, options, scaleText, unitsText);
   AddRunOptions(app, options, darkText, drawing);
-  app.add_flag("--timings", options.timings, "Print the time of each stage to standard error.");
+  app.add_flag("--timings", options.timings, "Print the time of each stage to standard error (under --drawing, the stroke engine's own steps).");
   app.add_option("-j,--jobs", options.jobs, "Recognise this many pictures at once (default: one per core).")
       ->check(WholeNumber(1))
       ->type_name("N");
@@ -219,6 +219,12 @@ std::string CheckOptions(const Options& options) {
   const bool several = options.pictures.size() > 1;
   if (std::count(options.pictures.begin(), options.pictures.end(), kStandardStream) > 1) {
     return "standard input (-) can be read only once";
+  }
+  // Each of the stroke engine's segments is a line of its own: drawn across the picture, those
+  // lines would bury the drawing under as many full-width lines as it has segments.
+  if (options.outputOptions.withLines && options.request.strokes) {
+    return "--with-lines draws the averaged lines, and the stroke engine (--drawing) has none: each segment is its "
+           "own line; leave --with-lines out (or ask for the pass engine with --passes N)";
   }
   std::string toStandardOutput;
   for (std::size_t row = 0; row < kOutputs.size(); ++row) {

@@ -14,7 +14,8 @@ namespace daljice {
 
 const std::array<OutputFormat, kOutputCount> kOutputs = {{
     {"marked", "bmp", "bmp/png", "BMP and PNG pictures", StandardOutput::Binary, false,
-     "Also write the painted picture (red, yellow and blue marks), as PNG for a .png "
+     "Also write the painted picture (red, yellow and blue marks; under --drawing's stroke engine the "
+     "found segments in green), as PNG for a .png "
      "name and as 24-bit BMP otherwise; - writes BMP to standard output (with several pictures: a folder receiving <picture "
      "name>.bmp).",
      MarkedOutput},

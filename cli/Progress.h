@@ -33,16 +33,21 @@ class ProgressBar {
   std::mutex lock_;
 };
 
-// The state of one long run, "Racunanje transformacije... 2000 1999000" (the caption and the two
-// counters), on the last line of a terminal: shown once the run has taken a second, redrawn at
-// most ten times a second, and erased when the run ends, so a run of tens of thousands of points
-// does not look hung while short runs print nothing extra.
+// The status line of a run's stage in English, from the window's caption and counters: "counting
+// pairs: 16% (234460143 of 1487987627 pairs of 54553 points)" when every pair is counted
+// (`allPairs`), so the total is known; "scanning for points: 2000 points" otherwise.
+std::string RunStatusText(const std::string& caption, const std::string& pointCounter, const std::string& pairCounter,
+                          bool allPairs);
+
+// The state of one long run (RunStatusText) on the last line of a terminal: shown once the run has
+// taken a second, redrawn at most ten times a second, and erased when the run ends, so a run of
+// tens of thousands of points does not look hung while short runs print nothing extra.
 class RunStatus {
  public:
   using Clock = std::chrono::steady_clock;
 
   // A status that is not shown (stderr is not a terminal) does nothing at all.
-  explicit RunStatus(bool shown, Clock::time_point start = Clock::now());
+  explicit RunStatus(bool shown, bool allPairs = true, Clock::time_point start = Clock::now());
   ~RunStatus() { Finish(); }
   RunStatus(const RunStatus&) = delete;
   RunStatus& operator=(const RunStatus&) = delete;
@@ -55,6 +60,7 @@ class RunStatus {
 
  private:
   bool shown_;
+  bool allPairs_;
   Clock::time_point start_, drawn_{};
   std::size_t drawnWidth_ = 0;
 };

@@ -103,7 +103,7 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, WorkingTab
   }
 
   // A single picture's long run shows its progress; a batch has its bar instead.
-  RunStatus status(!batch && ::isatty(STDERR_FILENO));
+  RunStatus status(!batch && ::isatty(STDERR_FILENO), options.request.pairDistance == 0);
   std::optional<PictureRun> run;
   if (const auto error = FailureOf([&] {
         run = RunPicture(std::move(picture), options.request, tables, ReadsOriginal(job),
@@ -113,7 +113,7 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, WorkingTab
   }
   status.Finish();
   if (run->error) fail({*run->error});
-  if (options.timings) outcome.err += TimingsText(WhoOf(job.picture), run->timings);
+  if (options.timings) outcome.err += TimingsText(WhoOf(job.picture), *run);
   const std::vector<std::string> warnings = RunWarnings(*run, OptionSpelling::CommandLine);
   for (const std::string& warning : warnings) outcome.err += "razpoznaj: " + WhoOf(job.picture) + warning + "\n";
   const std::optional<Failure> outputError = FailureOf([&] { WriteOutputs(options, job, *run, outcome); });

@@ -61,10 +61,12 @@ class ElementText {
 };
 
 // Under --drawing real coordinates are given to 0.01 px, which is finer than any fit is good for.
-void AppendRealSegment(std::string& text, const RealSegment& s, bool hundredths) {
+// `line` is the index of the segment's line in "lines", when it has one of its own.
+void AppendRealSegment(std::string& text, const RealSegment& s, bool hundredths, std::optional<long long> line = {}) {
   const auto coordinate = [&](double v) { return hundredths ? Hundredths(v) : v; };
   ElementText element(text);
   element.Pair("end", coordinate(s.x1), coordinate(s.y1));
+  if (line) element.Number("line", *line);
   element.Pair("start", coordinate(s.x0), coordinate(s.y0));
 }
 
@@ -80,11 +82,15 @@ void AppendSegment(std::string& text, const Segment& s) {
 // with its pass; the segments with their ends on the line; the refined segments. Under --drawing
 // "segments" holds the refined ones (what a consumer of drawings wants) and "listed_segments" the
 // listed ones.
+// The stroke engine gives each segment a line of its own, in the same order, so its refined
+// segments name their lines as the listed ones do; the pass engine's refined segments are merged
+// across lines and name none.
 void AddDrawingJson(JsonMembers& result, const DrawingResult& drawing, bool preset) {
-  const auto line = [](std::string& text, const DrawnLine& l) {
+  const auto real = [&](double v) { return preset ? Hundredths(v) : v; };
+  const auto line = [&](std::string& text, const DrawnLine& l) {
     ElementText element(text);
-    element.Number("a", l.a);
-    element.Number("b", l.b);
+    element.Number("a", real(l.a));
+    element.Number("b", real(l.b));
     element.Number("pass", l.pass);
     element.Number("votes", l.votes);
   };
@@ -96,7 +102,10 @@ void AddDrawingJson(JsonMembers& result, const DrawingResult& drawing, bool pres
     element.Number("pass", s.pass);
     element.Pair("start", s.raw.startX, s.raw.startY);
   };
-  const auto refined = [&](std::string& text, const RealSegment& s) { AppendRealSegment(text, s, preset); };
+  long long index = 0;
+  const auto refined = [&](std::string& text, const RealSegment& s) {
+    AppendRealSegment(text, s, preset, drawing.strokes ? std::optional<long long>(index++) : std::nullopt);
+  };
   result.Set("points", drawing.points);
   result.Set("pairs", drawing.pairs);
   result.Set("passes", drawing.passes);
@@ -202,8 +211,15 @@ JsonMembers ResultJson(const std::optional<std::string>& picture, const PictureR
   return result;
 }
 
-std::string TimingsText(const std::string& who, const StageTimings& t) {
+std::string TimingsText(const std::string& who, const PictureRun& run) {
   char text[256];
+  if (run.drawing && run.drawing->strokes) {
+    const StrokeTimings& t = run.drawing->strokeTimings;
+    std::snprintf(text, sizeof text, "razpoznaj: %stimings: ink %.2f ms, runs %.2f ms, joining %.2f ms, total %.2f ms\n",
+                  who.c_str(), t.ink, t.runs, t.joining, t.total);
+    return text;
+  }
+  const StageTimings& t = run.timings;
   const auto ms = [](double seconds) { return seconds * 1e3; };
   std::snprintf(text, sizeof text,
                 "razpoznaj: %stimings: scan %.2f ms, pairs %.2f ms, frequency %.2f ms, grouping %.2f ms, "

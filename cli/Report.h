@@ -77,7 +77,8 @@ void AppendJsonNumber(std::string& text, double value);
 // in place of the last pass's (under the preset "segments" holds the refined ones).
 JsonMembers ResultJson(const std::optional<std::string>& picture, const PictureRun& run, bool preset);
 
-// "razpoznaj: NAME: timings: scan 1.00 ms, ..." with its newline.
-std::string TimingsText(const std::string& who, const StageTimings& timings);
+// "razpoznaj: NAME: timings: scan 1.00 ms, ..." with its newline: the stages of the run, or under
+// the stroke engine its own steps ("ink 1.00 ms, runs …, joining …, total …": Strokes.h).
+std::string TimingsText(const std::string& who, const PictureRun& run);
 
 }  // namespace daljice

@@ -60,6 +60,7 @@ struct DrawingResult {
   long long points = 0;      // points of the first pass
   long long pairs = 0;       // pairs counted over all passes
   StageTimings timings;      // summed over the passes; refining included in tracing
+  StrokeTimings strokeTimings;  // the stroke engine's own steps, when it ran
 };
 
 // Runs the passes; an error in a pass stops there, with what earlier passes found kept in
@@ -68,7 +69,8 @@ void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& 
 
 // The stroke engine over the shown picture, its segments given as a drawing run's: each segment
 // a line of its own (pass 1) and listed, rounded, in both lists; the refined segments as found.
-// The picture is left as it was. The MinLength field is the engine's shortest segment.
+// The picture is left as it was; the caption ends as "Program", as a plain run's. The MinLength
+// field is the engine's shortest segment.
 void StrokeRun(RunWindow& window, const StrokeOptions& options, DrawingResult& result);
 
 // Whether a segment explains a point: the point lies in its band (InBand, LineGeometry.h): within

@@ -1,6 +1,8 @@
 #include "drawing/DxfText.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace daljice {
 namespace {
@@ -32,17 +34,40 @@ void Layer(DxfWriter& dxf, std::string_view name, int colour) {
   dxf.Group(0, "LAYER").Group(2, name).Integer(70, 0).Integer(62, colour).Group(6, "CONTINUOUS");
 }
 
+// The drawing's extent in CAD coordinates, {xmin, ymin, xmax, ymax}: the box of what it draws, so
+// a CAD program opens zoomed to the drawing; the picture's box when it draws nothing.
+std::array<double, 4> Extent(const VectorDrawing& drawing, double scale) {
+  const auto x = [&](double px) { return px * scale; };
+  const auto y = [&](double py) { return (drawing.height - 1 - py) * scale; };
+  if (drawing.segments.empty() && drawing.lines.empty()) return {0, 0, x(std::max(drawing.width - 1, 0)), y(0)};
+  std::array<double, 4> box = {HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  const auto take = [&](double cx, double cy) {
+    box[0] = std::min(box[0], cx);
+    box[1] = std::min(box[1], cy);
+    box[2] = std::max(box[2], cx);
+    box[3] = std::max(box[3], cy);
+  };
+  for (const auto* list : {&drawing.lines, &drawing.segments}) {
+    for (const RealSegment& s : *list) {
+      take(x(s.x0), y(s.y0));
+      take(x(s.x1), y(s.y1));
+    }
+  }
+  return box;
+}
+
 }  // namespace
 
 std::string DxfText(const VectorDrawing& drawing, double scale, DxfUnits units) {
   const auto x = [&](double px) { return px * scale; };
   const auto y = [&](double py) { return (drawing.height - 1 - py) * scale; };
+  const std::array<double, 4> extent = Extent(drawing, scale);
   DxfWriter dxf;
   dxf.BeginSection("HEADER")
       .Group(9, "$ACADVER").Group(1, "AC1009")
       .Group(9, "$INSUNITS").Integer(70, static_cast<int>(units))
-      .Group(9, "$EXTMIN").Point(10, 0, 0)
-      .Group(9, "$EXTMAX").Point(10, x(std::max(drawing.width - 1, 0)), y(0))
+      .Group(9, "$EXTMIN").Point(10, extent[0], extent[1])
+      .Group(9, "$EXTMAX").Point(10, extent[2], extent[3])
       .EndSection();
   dxf.BeginSection("TABLES");
   dxf.Group(0, "TABLE").Group(2, "LTYPE").Integer(70, 1);

@@ -7,7 +7,8 @@
 // CAD's Y axis points up, a picture's rows down: a pixel centre (x, y) becomes
 // (x * scale, (height - 1 - y) * scale), so the drawing stands upright with the centre of the
 // bottom-left pixel at the origin. `scale` is drawing units per pixel; the header states the
-// units ($INSUNITS) and the extents. Numbers are written as NumberText writes them.
+// units ($INSUNITS) and the extents ($EXTMIN, $EXTMAX: the box of the segments and lines drawn,
+// or the picture's when there are none, so a CAD program opens zoomed to the drawing). Numbers are written as NumberText writes them.
 #include <string>
 #include <string_view>
 

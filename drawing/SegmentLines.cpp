@@ -29,6 +29,10 @@ Segment ListedSegment(const RealSegment& s, int line) {
   return {pixel(s.x0), pixel(s.y0), pixel(s.x1), pixel(s.y1), line};
 }
 
-double Hundredths(double value) { return std::round(value * 100) / 100; }
+double Hundredths(double value) {
+  // A value just below zero rounds to minus zero, which a reader would print as "-0".
+  const double rounded = std::round(value * 100) / 100;
+  return rounded == 0 ? 0.0 : rounded;
+}
 
 }  // namespace daljice

@@ -44,6 +44,9 @@ void StrokeRun(RunWindow& window, const StrokeOptions& given, DrawingResult& res
   // The engine's stages in the run's own: reading the ink as the scan, the rest as tracing.
   result.timings.scan = found.timings.ink / 1000;
   result.timings.tracing = (found.timings.total - found.timings.ink) / 1000;
+  result.strokeTimings = found.timings;
+  // Done, as a plain run's caption says at its end.
+  window.SetCaption("Program");
   window.PumpEvents();
 }
 

@@ -183,6 +183,7 @@ PYBIND11_MODULE(_daljice, module) {
         return Run(std::move(picture), options);
       },
       py::arg("name"), py::arg("options"));
+  module.attr("version") = DALJICE_VERSION;
   module.attr("setting_defaults") = [] {
     py::dict defaults;
     for (const auto& info : daljice::kSettings) {

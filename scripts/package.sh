@@ -37,6 +37,8 @@ dpkg-deb --info "$deb" | grep -E 'Depends|Version|Maintainer'
 if command -v lintian > /dev/null; then
   lintian --fail-on error,warning "$deb"
   echo "package: lintian found nothing above informational"
+  # The informational and pedantic tags, shown; each one left is explained in docs/development.md.
+  lintian -I --pedantic "$deb" | sed 's/^/package: lintian: /' || true
 else
   echo "package: lintian is not installed (bash scripts/setup.sh installs it); not checked"
 fi
@@ -45,17 +47,29 @@ sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get install -y -q "./$deb" > /dev/null
+installed_files=$(dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./|/|' | grep -v '/$')
 finish() {
   if [ "$keep" = yes ]; then
     echo "package: left installed (--keep); remove it with: apt-get remove daljice"
   else
     "${sudo_cmd[@]}" apt-get remove -y -q daljice > /dev/null
-    echo "package: removed"
+    # Removing it leaves nothing behind: no file of it, no folder of its own, no configuration.
+    local left=""
+    for f in $installed_files /usr/share/doc/daljice /usr/lib/python3/dist-packages/daljice; do
+      [ -e "$f" ] && left+=" $f"
+    done
+    if [ -n "$left" ] || dpkg-query -W -f='${Status}' daljice 2>/dev/null | grep -q config-files; then
+      echo "package: apt-get remove left behind:$left"; exit 1
+    fi
+    echo "package: removed, nothing left behind"
   fi
 }
 trap finish EXIT
 
 /usr/bin/razpoznaj --version
+# The installed README's quick start, with the installed example.
+[ "$(/usr/bin/razpoznaj --drawing /usr/share/doc/daljice/examples/office-plan.png | wc -l)" -gt 1000 ] ||
+  { echo "package: the installed example gave few segments"; exit 1; }
 expected=$'a=90, b=-184\nZ: X=184,Y=30\nK: X=184,Y= 257'
 got=$(/usr/bin/razpoznaj < /dev/null)
 if [ "$got" != "$expected" ]; then
@@ -64,7 +78,8 @@ fi
 for f in /usr/bin/Project1 /usr/share/applications/daljice.desktop \
          /usr/share/icons/hicolor/scalable/apps/daljice.svg /usr/share/man/man1/razpoznaj.1.gz \
          /usr/share/man/man1/Project1.1.gz /usr/share/doc/daljice/copyright \
-         /usr/share/doc/daljice/changelog.gz; do
+         /usr/share/doc/daljice/changelog.gz /usr/share/doc/daljice/README.md \
+         /usr/share/doc/daljice/examples/office-plan.png; do
   [ -e "$f" ] || { echo "package: $f is missing"; exit 1; }
 done
 module=/usr/lib/python3/dist-packages/daljice
@@ -77,7 +92,7 @@ print(daljice.detect(p).segments.tolist())')
 fi
 for f in /usr/bin/razpoznaj /usr/bin/Project1 $module/_daljice*.so; do
   [ -e "$f" ] || continue
-  if readelf -S "$f" | grep -qE '\.symtab|\.debug_'; then echo "package: $f is not stripped"; exit 1; fi
+  if readelf -S "$f" | grep -qE '\.symtab|\.debug_|\.comment'; then echo "package: $f is not stripped"; exit 1; fi
   if ! readelf -h "$f" | grep -q 'Type: *DYN'; then echo "package: $f is not position-independent"; exit 1; fi
   echo "package: $f $(du -k "$f" | cut -f1) KiB, stripped, position-independent"
 done

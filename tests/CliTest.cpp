@@ -622,6 +622,47 @@ TEST_F(Razpoznaj, DrawingOptionsGatherThePassesAndRefineTheEnds) {
   EXPECT_EQ(Run("--dark auto --json " + file).status, 0);
 }
 
+// What --drawing's stroke engine writes says what it found: reals to 0.01 (never "-0.0" or a
+// fit's last digits), each segment naming its own line, the marked picture painted with the
+// found segments, and the engine's own steps timed.
+TEST_F(Razpoznaj, StrokeEngineOutputsSayWhatTheyDid) {
+  Picture picture = testing_pictures::Drawn(300, 200, [](int x, int y) { return x >= 40 && x <= 80 && y == 160 - (x - 40); });
+  testing_pictures::BlackRow(picture, 30, 10, 289);
+  testing_pictures::BlackRow(picture, 180, 10, 289);
+  const std::string file = WritePicture("drawing.bmp", picture);
+  const std::string marked = (folder / "marked.bmp").string();
+  const Result r = Run("--json --drawing --timings --marked " + marked + " " + file);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("-0.0"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::regex_search(r.out, std::regex("\\.[0-9]{3,}"))) << r.out;
+  const json j = json::parse(r.out);
+  ASSERT_EQ(j["segments"].size(), 3u);
+  for (std::size_t k = 0; k < j["segments"].size(); ++k) {
+    const json& segment = j["segments"][k];
+    ASSERT_EQ(segment["line"], k);
+    EXPECT_EQ(j["listed_segments"][k]["line"], k);
+    // Its line is the one it lies on: a horizontal wall's inclination is 0, its offset its row.
+    if (segment["start"][1] == segment["end"][1]) {
+      EXPECT_EQ(j["lines"][k]["a"].get<double>(), 0.0);
+      EXPECT_EQ(j["lines"][k]["b"], segment["start"][1]);
+    }
+  }
+  EXPECT_TRUE(std::regex_search(r.err, std::regex("timings: ink [0-9.]+ ms, runs [0-9.]+ ms, joining [0-9.]+ ms, "
+                                                   "total [0-9.]+ ms\n")))
+      << r.err;
+  const std::string bytes = ReadFile(marked);
+  const Picture painted = DecodeBmp({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  EXPECT_EQ(painted.At(150, 30), 0x0000FF00u);  // a found segment, in the overlay's green
+  EXPECT_EQ(painted.At(150, 100), kWhite);
+
+  // Each segment would be a line across the picture: --with-lines is refused, and nothing written.
+  const std::string dxf = (folder / "d.dxf").string();
+  const Result withLines = Run("--drawing --with-lines --dxf " + dxf + " " + file);
+  EXPECT_EQ(withLines.status, 2);
+  EXPECT_NE(withLines.err.find("stroke engine"), std::string::npos) << withLines.err;
+  EXPECT_FALSE(fs::exists(dxf));
+}
+
 // Under refining the segment list, its JSON copy and the saved Koordinate.txt give the refined
 // segments at whole pixels, so a wall's ends lie on the wall and at its corners even where the
 // trace's square saw the wall beside it; under --drawing the JSON coordinates are given to 0.01 px.

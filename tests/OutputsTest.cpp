@@ -114,6 +114,29 @@ TEST(Outputs, DxfFlipsRowsUpwardsAndScalesToDrawingUnits) {
   EXPECT_EQ(pairs.back(), (std::pair<int, std::string>{0, "EOF"}));
 }
 
+// The header's extent is the box of what is drawn (a CAD program opens zoomed to it), in drawing
+// units with Y upwards; a drawing of nothing keeps the picture's box.
+TEST(Outputs, DxfExtentIsTheBoxOfWhatIsDrawn) {
+  struct Case {
+    VectorDrawing drawing;
+    double scale;
+    std::vector<std::string> extent;  // $EXTMIN x, y, z, $EXTMAX x, y, z
+  } const cases[] = {
+      {{100, 50, {{20, 10, 30.5, 40}, {60, 45, 25, 12}}, {}}, 1, {"20", "4", "0", "60", "39", "0"}},
+      {{100, 50, {{20, 10, 30.5, 40}}, {{0, 25, 99, 25}}}, 2, {"0", "18", "0", "198", "78", "0"}},
+      {{100, 50, {}, {}}, 2, {"0", "0", "0", "198", "98", "0"}},
+  };
+  for (const Case& c : cases) {
+    const auto pairs = DxfPairs(DxfText(c.drawing, c.scale));
+    std::vector<std::string> extent;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      if (pairs[i].first != 9 || (pairs[i].second != "$EXTMIN" && pairs[i].second != "$EXTMAX")) continue;
+      for (std::size_t j = i + 1; j < i + 4; ++j) extent.push_back(pairs[j].second);
+    }
+    EXPECT_EQ(extent, c.extent) << c.drawing.segments.size() << " segments, " << c.drawing.lines.size() << " lines";
+  }
+}
+
 TEST(Outputs, UnitNamesRoundTrip) {
   EXPECT_EQ(DxfUnitNames(), "unitless, in, ft, mm, cm or m");
   EXPECT_EQ(DxfUnitsNamed("m"), DxfUnits::Metres);

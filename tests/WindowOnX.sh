@@ -189,6 +189,9 @@ wait_for 5 test -s "$work/third/overlay.png" || fail "Shrani in the drawing mode
 for f in svg dxf; do
   cmp -s "$work/expected.$f" "$work/third/segments.$f" || fail "segments.$f is not razpoznaj --drawing --$f's"
 done
+# The drawing mode names the picture in the title, as the window manager shows it.
+names_picture() { [[ "$(xdotool getwindowname "$form")" == *" - b_cross.bmp" ]]; }
+wait_for 5 names_picture || fail "the drawing mode's title does not name the picture: $(xdotool getwindowname "$form")"
 
 # Closing through the window manager ends the program.
 xdotool windowactivate --sync "$form" key alt+F4

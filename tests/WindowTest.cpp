@@ -15,11 +15,15 @@
 #include <QProcess>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -255,6 +259,7 @@ class WindowTest : public QObject {
   void drawingStartOptions_data();
   void drawingStartOptions();
   void foundSegmentsOverThePicture();
+  void drawingRunShowsWhatItFound();
   void zoomAndFitScrollThePictureAlone();
   void listsGrowWithTheWindow();
   void droppedFileOpens();
@@ -538,15 +543,24 @@ void WindowTest::openTakesPictureSize() {
   QCOMPARE(scroller->horizontalScrollBar()->maximum(), 0);
   QCOMPARE(scroller->verticalScrollBar()->maximum(), 0);
 
+  // A picture larger than the room beside the controls opens fitted, whole in view; Ctrl+1 shows
+  // it at its size, in its own scrolled area.
   const Picture large = WithBlackRow(600, 400, 200);
   window.Open(WriteBmp(dir, "large.bmp", large));
   QCOMPARE(window.form.picture(), large);
-  QCOMPARE(window.ViewSize(), QSize(600, 400));
+  QVERIFY(window.form.viewShown());
+  auto* area = window.Find<QScrollArea>("PictureArea");
+  QCoreApplication::processEvents();  // the scroll bars of its first, actual size go
+  QVERIFY(window.ViewSize().width() <= area->viewport()->width() && window.ViewSize().height() <= area->viewport()->height());
+  QVERIFY(window.ViewSize().width() == area->viewport()->width() || window.ViewSize().height() == area->viewport()->height());
   QCOMPARE(window.Find<PictureView>("Image1")->image(), Shown(large));
   QCOMPARE(window.form.size(), QSize(702, 340));
-  QVERIFY(scroller->horizontalScrollBar()->maximum() > 0);
-  QVERIFY(scroller->verticalScrollBar()->maximum() > 0);
+  QCOMPARE(scroller->horizontalScrollBar()->maximum(), 0);
+  QTest::keyClick(&window.form, Qt::Key_1, Qt::ControlModifier);
+  QCOMPARE(window.ViewSize(), QSize(600, 400));
+  QVERIFY(area->horizontalScrollBar()->maximum() > 0);
 
+  // One that fits keeps the zoom it is shown at.
   window.Open(WriteBmp(dir, "small.bmp", Blank(50, 40)));
   QCOMPARE(window.ViewSize(), QSize(50, 40));
   QCOMPARE(scroller->horizontalScrollBar()->maximum(), 0);
@@ -743,6 +757,8 @@ void WindowTest::startOptions() {
     const StartExit& exit = std::get<StartExit>(read);
     QCOMPARE(exit.status, status);
     QVERIFY2(exit.text.startsWith(output), qPrintable(exit.text));
+    // Every option stands apart from its text, the longest ("--offset-tolerance N") included.
+    QVERIFY2(!exit.text.contains(QRegularExpression(" N[a-z]")), qPrintable(exit.text));
   }
 }
 
@@ -1102,7 +1118,7 @@ void WindowTest::qtDialogs() {
   auto* open = owner.findChild<QFileDialog*>("OpenDialog1");
   auto* save = owner.findChild<QFileDialog*>("SaveDialog1");
   QVERIFY(open && save);
-  QCOMPARE(open->nameFilters(), (QStringList{"Bitmap (*.bmp)", "PNG (*.png)"}));
+  QCOMPARE(open->nameFilters(), (QStringList{"Bitmap (*.bmp)", "PNG (*.png)", "All pictures (*.bmp *.png)"}));
   QCOMPARE(open->selectedNameFilter(), QString("Bitmap (*.bmp)"));
   QVERIFY(open->testOption(QFileDialog::DontUseNativeDialog));
   QVERIFY(save->testOption(QFileDialog::DontUseNativeDialog));
@@ -1308,17 +1324,35 @@ void WindowTest::drawingModeTogglesThePreset() {
   QCOMPARE(window.form.statusHint(), QString());
   QVERIFY(!window.form.viewShown());
   window.form.SetDrawingMode(true);
-  QCOMPARE(angleFactor->text(), QString("50"));
-  QCOMPARE(window.Find<QLineEdit>("Edit2")->text(), QString("300"));
+  // The stroke engine reads the shortest segment alone: the other five are off, saying why, and
+  // keep their texts.
+  for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"}) {
+    auto* field = window.Find<QLineEdit>(name);
+    QVERIFY2(!field->isEnabled(), name);
+    QVERIFY2(field->toolTip().startsWith("Not read in the drawing mode"), name);
+  }
+  QCOMPARE(angleFactor->text(), QString("300"));
+  QVERIFY(minLength->isEnabled());
   QVERIFY(window.form.statusHint().startsWith("Drawing mode"));
   QVERIFY(window.form.viewShown());
   minLength->setText("20");
   window.form.SetDrawingMode(false);
-  QCOMPARE(angleFactor->text(), QString("300"));
-  QCOMPARE(minLength->text(), QString("20"));  // not the preset's: the user's
+  QVERIFY(angleFactor->isEnabled());
+  QCOMPARE(angleFactor->toolTip(), QString("Dopustni odklon od srednje vrednosti"));
+  QCOMPARE(minLength->text(), QString("20"));
   QCOMPARE(window.form.statusHint(), QString());
 
-  // An edited preset field stays as the user left it.
+  // With the pass engine asked for, the preset's field texts come and go; an edited one stays as
+  // the user left it.
+  StartOptions passes;
+  passes.passes = 3;
+  passes.given.passes = true;
+  window.form.SetStartOptions(passes);
+  window.form.SetDrawingMode(true);
+  QVERIFY(angleFactor->isEnabled());
+  QCOMPARE(angleFactor->text(), QString("50"));
+  window.form.SetDrawingMode(false);
+  QCOMPARE(angleFactor->text(), QString("300"));
   window.form.SetDrawingMode(true);
   angleFactor->setText("70");
   window.form.SetDrawingMode(false);
@@ -1338,7 +1372,8 @@ void WindowTest::drawingStartOptions_data() {
   QTest::addColumn<QString>("minLength");    // Edit6
   QTest::addColumn<QString>("error");        // the start of the usage error; "" when it starts
   QTest::newRow("nothing") << QStringList{} << false << "300" << "10" << "";
-  QTest::newRow("drawing") << QStringList{"--drawing"} << true << "50" << "10" << "";
+  QTest::newRow("drawing") << QStringList{"--drawing"} << true << "300" << "10" << "";  // the stroke engine's
+  QTest::newRow("drawing, passes") << QStringList{"--drawing", "--passes", "4"} << true << "50" << "10" << "";
   QTest::newRow("drawing, a setting given") << QStringList{"--drawing", "--angle-factor", "80", "--min-length=5"}
                                             << true << "80" << "5" << "";
   QTest::newRow("a setting alone") << QStringList{"--offset-factor", "-7"} << false << "300" << "10" << "";
@@ -1392,7 +1427,10 @@ void WindowTest::foundSegmentsOverThePicture() {
   const QString overlay = dir.filePath("overlay.bmp");
   Razpoznaj({"--overlay", overlay, file});
   QCOMPARE(view->overlay(), Shown(LoadPicture(overlay.toStdString())));
-  QCOMPARE(view->grab().toImage().pixel(120, 100), qRgb(0, 255, 0));
+  // Over the picture lightened, each found segment a line of its own colour, at least 2 px wide.
+  const QImage over = view->grab().toImage();
+  QCOMPARE(over.pixel(120, 100), kFoundColour.rgb());
+  QCOMPARE(over.pixel(120, 50), qRgb(255, 255, 255));
   // The controls stay where they were; the picture sits where it sat.
   QCOMPARE(window.Find("Button1")->mapTo(&window.form, QPoint()), QPoint(184, 8));
   QCOMPARE(view->mapTo(&window.form, QPoint()), QPoint(288, 8));
@@ -1407,6 +1445,66 @@ void WindowTest::foundSegmentsOverThePicture() {
   window.Click("Button1");
   QVERIFY(window.form.foundSegmentsShown());
   QVERIFY(GreenPixels(view->overlay()) > 150);
+}
+
+// A drawing run shows what it found at every zoom: fitted on open, the strokes over the lightened
+// picture and in the marks view, a segment clicked in the list shown apart, the picture's name in
+// the title, and the counters whole.
+void WindowTest::drawingRunShowsWhatItFound() {
+  QTemporaryDir dir;
+  Picture plan(1200, 900);
+  for (int t = 0; t < 4; ++t) {  // walls 4 px thick
+    for (int x = 100; x <= 1100; ++x) plan.At(x, 100 + t) = plan.At(x, 800 + t) = kBlack;
+    for (int y = 100; y <= 803; ++y) plan.At(100 + t, y) = plan.At(1097 + t, y) = kBlack;
+  }
+  for (int x = 300; x <= 700; ++x) plan.At(x, 400 + (x - 300) / 2) = kBlack;
+  const QString file = WriteBmp(dir, "plan.bmp", plan);
+  Window window;
+  QTest::keyClick(&window.form, Qt::Key_R, Qt::ControlModifier);
+  window.Open(file);
+  auto* view = window.Find<PictureView>("Image1");
+  auto* area = window.Find<QScrollArea>("PictureArea");
+  QCoreApplication::processEvents();
+  QVERIFY(view->width() <= area->viewport()->width() && view->height() <= area->viewport()->height());
+  window.Click("Button1");
+  QVERIFY(window.dialogs->errors.empty());
+  QCOMPARE(window.form.windowTitle(), QString("Program - plan.bmp"));
+  const int found = static_cast<int>(view->foundSegments().size());
+  QVERIFY(found >= 5);
+  QCOMPARE(window.Memo("Memo2").count(u'\n'), 2 * found);
+  const auto foundPixels = [&] {
+    const QImage shown = view->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) n += shown.pixel(x, y) == kFoundColour.rgb();
+    }
+    return n;
+  };
+  // Fitted, a 1000 px wall is some 300 screen pixels: drawn 2 px wide, solid in its colour.
+  QVERIFY2(foundPixels() > 4 * 250, qPrintable(QString::number(foundPixels())));
+  QTest::keyClick(&window.form, Qt::Key_L, Qt::ControlModifier);  // the marks view
+  QVERIFY(!window.form.foundSegmentsShown());
+  QVERIFY2(foundPixels() > 4 * 250, "the stroke engine paints no marks: the marks view shows its strokes");
+  QTest::keyClick(&window.form, Qt::Key_L, Qt::ControlModifier);
+  for (int k = 0; k < 4; ++k) window.form.ZoomBy(1);  // about 4 x
+
+  // The second segment's line clicked in the list: shown apart, and scrolled into view.
+  auto* memo2 = window.Find<QPlainTextEdit>("Memo2");
+  QTextCursor cursor(memo2->document()->findBlockByNumber(3));
+  memo2->setTextCursor(cursor);
+  QCOMPARE(view->chosenSegment(), 1);
+  const QRect place = view->SegmentRect(1);
+  const QRect seen(-view->pos(), area->viewport()->size());
+  QVERIFY2(seen.intersects(place), qPrintable(QString("%1,%2").arg(place.x()).arg(place.y())));
+
+  // Ten digits of a counter stay in view, in front of the picture area.
+  window.form.SetPairCounter("1487987627");
+  window.form.PumpEvents();
+  auto* label2 = window.Find<QLabel>("Label2");
+  QCOMPARE(label2->text(), QString("1487987627"));
+  QVERIFY(label2->width() >= label2->fontMetrics().horizontalAdvance("1487987627"));
+  const QPoint lastDigit = label2->geometry().topRight() + QPoint(-1, label2->height() / 2);
+  QCOMPARE(label2->parentWidget()->childAt(lastDigit), label2);
 }
 
 void WindowTest::zoomAndFitScrollThePictureAlone() {

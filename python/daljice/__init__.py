@@ -20,7 +20,10 @@ import numpy as np
 
 from . import _daljice
 
-__all__ = ["detect", "Result", "SETTINGS"]
+__all__ = ["detect", "Result", "SETTINGS", "__version__"]
+
+# The project's version, as ``razpoznaj --version`` gives it.
+__version__ = _daljice.version
 
 # The six settings by their keyword names, each with its default (the command line's text).
 SETTINGS = dict(_daljice.setting_defaults)
@@ -32,7 +35,10 @@ class Result:
     """What ``detect`` found in one picture.
 
     segments         (N, 4) float64: x1, y1, x2, y2 of each segment, as ``razpoznaj --json``
-                     lists them in "segments" (under ``drawing=True`` the refined segments)
+                     lists them in "segments" (under ``drawing=True`` the stroke engine's, to a
+                     fraction of a pixel)
+    pixel_segments   (N, 4) int32: the same rounded to the nearest pixel centres, as ``cv2.line``
+                     takes them: ``cv2.line(img, (x1, y1), (x2, y2), colour)`` for each row
     listed_segments  (K, 4) float64: the segments as the segment list gives them (whole pixels)
     refined          (R, 4) float64 or None: the refined segments, when a drawing option ran
     lines            (M, 2) float64: a, b of each averaged line (of every pass in a drawing run)
@@ -50,6 +56,13 @@ class Result:
     def __init__(self, fields):
         for name in self.__slots__:
             setattr(self, name, fields[name])
+
+    @property
+    def pixel_segments(self):
+        # OpenCV's drawing calls refuse reals ("Can't parse 'pt1'"): whole pixels, halves away
+        # from zero as the segment list rounds them.
+        rounded = np.sign(self.segments) * np.floor(np.abs(self.segments) + 0.5)
+        return rounded.astype(np.int32)
 
     def __repr__(self):
         return (f"Result({len(self.segments)} segments, {len(self.lines)} lines, {self.points} points, "
@@ -95,29 +108,62 @@ def _options(drawing, settings):
     return options
 
 
-def _pixels(image):
+def _as_bytes(image):
+    # scikit-image's forms, converted as its img_as_ubyte converts them: a boolean picture is
+    # white where True, a real one runs from 0 (black) to 1 (white).
+    if image.dtype == np.bool_:
+        return np.where(image, np.uint8(255), np.uint8(0))
+    if image.dtype.kind == "f":
+        if not np.all(np.isfinite(image)) or image.min(initial=0) < 0 or image.max(initial=0) > 1:
+            raise ValueError(f"image: {image.dtype} pixels must lie within 0..1 (0 black, 1 white)")
+        return np.rint(image * 255).astype(np.uint8)
+    if image.dtype != np.uint8:
+        raise ValueError(f"image: expected uint8, bool or 0..1 float pixels, got {image.dtype}")
+    return image
+
+
+def _masked(image, mask):
+    # Outside the mask the picture is white paper, so no ink there counts as a point or a stroke.
+    mask = np.asarray(mask)
+    if mask.shape != image.shape[:2]:
+        raise ValueError(f"mask: expected the picture's shape {image.shape[:2]}, got {mask.shape}")
+    image = image.copy()
+    image[~mask.astype(bool)] = 255
+    return image
+
+
+def _pixels(image, mask=None):
+    if image is None:
+        raise ValueError("image: got None (cv2.imread gives None for a file it cannot read)")
     if not isinstance(image, np.ndarray):
         raise ValueError(f"image: expected a numpy array or a file name, got {type(image).__name__}")
-    if image.dtype != np.uint8:
-        raise ValueError(f"image: expected uint8 pixels, got {image.dtype}")
+    image = _as_bytes(image)
     if image.ndim not in (2, 3) or (image.ndim == 3 and image.shape[2] not in (3, 4)):
         raise ValueError(f"image: expected an H x W, H x W x 3 or H x W x 4 array, got shape {image.shape}")
     if image.shape[0] == 0 or image.shape[1] == 0:
         raise ValueError(f"image: the picture is empty (shape {image.shape})")
+    if mask is not None:
+        image = _masked(image, mask)
     # A view (a crop, a channel taken out) is read through a contiguous copy.
     return np.ascontiguousarray(image)
 
 
-def detect(image, drawing=False, *, bgr=False, **settings):
+def detect(image, drawing=False, *, bgr=False, mask=None, **settings):
     """Finds the straight line segments of a picture.
 
-    image     a numpy uint8 array, H x W (grey) or H x W x 3 / H x W x 4 (colour, alpha composited
-              over white), as ``imageio`` and ``cv2.imread`` give them; or a .bmp or .png file name
-    drawing   the preset for line drawings (floor plans, sketches, scans), as ``razpoznaj
-              --drawing``: dark="auto", thin, 8 passes, pair_distance=20, refine and its settings;
-              keywords given beside it win
+    image     a numpy array, H x W (grey) or H x W x 3 / H x W x 4 (colour, alpha composited over
+              white): uint8, as ``imageio`` and ``cv2.imread`` give them; bool (True white) or
+              float from 0 (black) to 1 (white), as scikit-image gives them (``rgb2gray``); or a
+              .bmp or .png file name
+    drawing   for line drawings (floor plans, sketches, schematics, scans), as ``razpoznaj
+              --drawing``: the stroke engine, which reads the picture's ink as strokes and gives
+              their centre lines to a fraction of a pixel; min_length is its shortest segment and
+              dark=N its ink level (255 - N). With passes or pair_distance beside it, the pass
+              engine instead, with the rest of its preset (dark="auto", thin, refine, the settings)
     bgr       the colour channels are in OpenCV's order (only exact mark colours tell the orders
               apart: the run reads a point by its darkest channel)
+    mask      an H x W array, True (non-zero) where the picture counts: only ink inside it is
+              read, the rest is taken as white paper (with an array image only)
     settings  the command line's options with "_" for "-": angle_factor, offset_factor,
               angle_tolerance, offset_tolerance, search_width, min_length (whole numbers); dark
               (0..255 or "auto"), thin, passes, pair_distance, refine, exact
@@ -135,5 +181,7 @@ def detect(image, drawing=False, *, bgr=False, **settings):
     """
     options = _options(drawing, dict(settings))
     if isinstance(image, (str, os.PathLike)):
+        if mask is not None:
+            raise ValueError("mask: give the picture as an array (cv2.imread, imageio) to mask it")
         return Result(_daljice.detect_file(os.fspath(image), options))
-    return Result(_daljice.detect_array(_pixels(image), bool(bgr), options))
+    return Result(_daljice.detect_array(_pixels(image, mask), bool(bgr), options))

@@ -1,5 +1,7 @@
 """daljice.detect as a user calls it: on arrays and file names, against razpoznaj --json."""
 import doctest
+import os
+import subprocess
 import threading
 
 import numpy as np
@@ -7,6 +9,8 @@ import pytest
 
 import daljice
 from conftest import PICTURES, assert_same_segments, razpoznaj, read_bmp24
+
+RAZPOZNAJ = os.environ.get("RAZPOZNAJ", "razpoznaj")
 
 
 def test_the_worked_examples_run_as_written():
@@ -48,6 +52,57 @@ def test_grey_and_transparent_pixels():
     np.testing.assert_array_equal(daljice.detect(rgba, min_length=20).segments, found.segments)
 
 
+def test_scikit_images_forms_read_as_their_bytes():
+    # Its boolean pictures are white where True, its real ones run from 0 to 1 (rgb2gray).
+    grey = np.full((60, 90), 255, np.uint8)
+    grey[20, 10:80] = 0
+    grey[35:50, 40] = 0
+    expected = daljice.detect(grey, min_length=10)
+    for image, how in ((grey > 127, "bool"), (grey / 255.0, "float64"), ((grey / 255.0).astype(np.float32), "float32"),
+                       (np.dstack([grey / 255.0] * 3), "float64 colour")):
+        np.testing.assert_array_equal(daljice.detect(image, min_length=10).segments, expected.segments, err_msg=how)
+        np.testing.assert_array_equal(daljice.detect(image, drawing=True).segments,
+                                      daljice.detect(grey, drawing=True).segments, err_msg=how)
+
+
+def test_only_ink_inside_the_mask_counts():
+    plan = read_bmp24(PICTURES / "e_floorplan.bmp")
+    height, width = plan.shape[:2]
+    mask = np.zeros((height, width), bool)
+    mask[:, : width // 2] = True
+    for drawing in (False, True):
+        found = daljice.detect(plan, drawing=drawing, mask=mask)
+        # The same as the picture with its right half painted white, and nothing from that half.
+        whitened = plan.copy()
+        whitened[:, width // 2:] = 255
+        np.testing.assert_array_equal(found.segments, daljice.detect(whitened, drawing=drawing).segments)
+        assert len(found.segments) > 0 and found.segments[:, [0, 2]].max() < width // 2
+    # A mask of 0 and 1 reads as one of False and True.
+    np.testing.assert_array_equal(daljice.detect(plan, mask=mask.astype(np.uint8)).segments,
+                                  daljice.detect(plan, mask=mask).segments)
+    for image, bad, message in ((plan, mask[:10], "mask: expected the picture's shape"),
+                                (str(PICTURES / "e_floorplan.bmp"), mask, "mask: give the picture as an array")):
+        with pytest.raises(ValueError, match=message):
+            daljice.detect(image, mask=bad)
+
+
+def test_pixel_segments_are_what_opencv_draws():
+    found = daljice.detect(str(PICTURES / "e_floorplan.bmp"), drawing=True)
+    pixels = found.pixel_segments
+    assert pixels.dtype == np.int32 and pixels.shape == found.segments.shape
+    assert np.abs(pixels - found.segments).max() <= 0.5
+    cv2 = pytest.importorskip("cv2")
+    canvas = np.zeros((found.height, found.width, 3), np.uint8)
+    for x1, y1, x2, y2 in pixels:
+        cv2.line(canvas, (x1, y1), (x2, y2), (0, 255, 0), 1)
+    assert canvas[..., 1].any()
+
+
+def test_the_version_is_the_command_lines():
+    out = subprocess.run([RAZPOZNAJ, "--version"], capture_output=True, text=True, check=True).stdout
+    assert daljice.__version__ and daljice.__version__ in out
+
+
 def test_a_run_that_finds_nothing_says_which_keyword_to_change():
     faint = np.full((60, 90), 255, np.uint8)
     faint[20, 10:80] = 90
@@ -58,11 +113,14 @@ def test_a_run_that_finds_nothing_says_which_keyword_to_change():
 
 
 BAD_IMAGES = [
-    (np.zeros((5, 5), np.float64), "image: expected uint8 pixels, got float64"),
+    (np.zeros((5, 5), np.int16), "image: expected uint8, bool or 0..1 float pixels, got int16"),
+    (np.full((5, 5), 1.5), "image: float64 pixels must lie within 0..1 (0 black, 1 white)"),
+    (np.full((5, 5), np.nan, np.float32), "image: float32 pixels must lie within 0..1 (0 black, 1 white)"),
     (np.zeros(5, np.uint8), "image: expected an H x W, H x W x 3 or H x W x 4 array, got shape (5,)"),
     (np.zeros((4, 4, 2), np.uint8), "image: expected an H x W, H x W x 3 or H x W x 4 array, got shape (4, 4, 2)"),
     (np.zeros((0, 5), np.uint8), "image: the picture is empty (shape (0, 5))"),
     ([[0, 255]], "image: expected a numpy array or a file name, got list"),
+    (None, "image: got None (cv2.imread gives None for a file it cannot read)"),
     ("missing.bmp", "Cannot open file missing.bmp"),
     ("plan.jpg", "Unknown picture file extension (.jpg)"),
 ]

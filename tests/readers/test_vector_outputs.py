@@ -29,8 +29,10 @@ def segments_of(result):
 @pytest.mark.parametrize("name, options", CASES, ids=[c[0] for c in CASES])
 def test_the_dxf_holds_every_segment_upright_and_scaled(tmp_path, name, options):
     picture = PICTURES / name
+    # The stroke engine has no averaged lines: --with-lines is refused beside it.
+    with_lines = [] if "--drawing" in options else ["--with-lines"]
     result = json.loads(run("--json", *options, "--dxf", "out.dxf", "--scale", "0.25", "--units", "mm",
-                            "--with-lines", picture, cwd=tmp_path).stdout)
+                            *with_lines, picture, cwd=tmp_path).stdout)
     doc = ezdxf.readfile(tmp_path / "out.dxf")
     assert doc.header["$INSUNITS"] == 4
     assert {layer.dxf.name for layer in doc.layers} >= {"SEGMENTS", "LINES"}
@@ -40,7 +42,11 @@ def test_the_dxf_holds_every_segment_upright_and_scaled(tmp_path, name, options)
     # The JSON gives the refined ends of --drawing to 0.01 px; the DXF holds them whole.
     np.testing.assert_allclose(back, segments_of(result), rtol=0, atol=(0.005 if "--drawing" in options else 0) + 1e-9)
     lines = doc.modelspace().query("LINE[layer=='LINES']")
-    assert 0 < len(lines) <= len(result["lines"])
+    assert (0 < len(lines) <= len(result["lines"])) if with_lines else len(lines) == 0
+    # The header's extent is the box of what is drawn, so a CAD program opens zoomed to it.
+    ends = np.array([(p.x, p.y) for e in doc.modelspace().query("LINE") for p in (e.dxf.start, e.dxf.end)])
+    np.testing.assert_allclose([*doc.header["$EXTMIN"][:2], *doc.header["$EXTMAX"][:2]],
+                               [*ends.min(0), *ends.max(0)], rtol=0, atol=1e-9)
     assert not doc.audit().has_errors
 
 
@@ -81,3 +87,13 @@ def test_a_name_of_another_kind_is_refused(tmp_path):
                          cwd=tmp_path)
     assert (out.returncode, out.stderr) == (
         2, "razpoznaj: --svg plan.png: only SVG drawings can be written (name the file .svg)\n")
+
+
+def test_with_lines_is_refused_beside_the_stroke_engine(tmp_path):
+    out = subprocess.run([RAZPOZNAJ, "--drawing", "--with-lines", "--dxf", "out.dxf", PICTURES / "b_cross.bmp"],
+                         capture_output=True, text=True, cwd=tmp_path)
+    assert out.returncode == 2 and "--with-lines" in out.stderr and "stroke engine" in out.stderr
+    assert not (tmp_path / "out.dxf").exists()
+    # The pass engine's lines are drawn.
+    run("--drawing", "--passes", "2", "--with-lines", "--dxf", "out.dxf", PICTURES / "b_cross.bmp", cwd=tmp_path)
+    assert len(ezdxf.readfile(tmp_path / "out.dxf").modelspace().query("LINE[layer=='LINES']")) > 0
