@@ -51,13 +51,16 @@ Picture PictureOfArray(const py::array_t<std::uint8_t, py::array::c_style>& arra
   Picture picture(static_cast<int>(width), static_cast<int>(height));
   const std::uint8_t* in = array.data();
   const auto over = [](unsigned c, unsigned a) { return static_cast<std::uint8_t>((c * a + 255 * (255 - a) + 127) / 255); };
+  // A loop per layout: the grey one, a small picture's usual form, is then a plain widening copy.
   for (int y = 0; y < picture.Height(); ++y) {
     daljice::Colour* out = picture.Row(y);
-    for (int x = 0; x < picture.Width(); ++x, in += channels) {
-      if (channels == 1) {
-        out[x] = daljice::RgbColour(in[0], in[0], in[0]);
-        continue;
-      }
+    const int width = picture.Width();
+    if (channels == 1) {
+      for (int x = 0; x < width; ++x) out[x] = daljice::RgbColour(in[x], in[x], in[x]);
+      in += width;
+      continue;
+    }
+    for (int x = 0; x < width; ++x, in += channels) {
       std::uint8_t r = in[bgr ? 2 : 0], g = in[1], b = in[bgr ? 0 : 2];
       if (channels == 4) {
         r = over(r, in[3]);
