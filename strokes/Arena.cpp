@@ -15,9 +15,14 @@ std::size_t WholeLargePages(std::size_t bytes) {
   return (bytes + page - 1) / page * page;
 }
 
+// Every arena reserves a few MiB beyond what its picture's size asks for; a block no larger than
+// that is written in a few small pages, where one large page would have the system clear all of
+// its 2 MiB first.
+constexpr std::size_t kLargePagesFrom = std::size_t{8} << 20;
+
 void* Reserve(std::size_t bytes) {
   void* block = AllocateZeroed(bytes);
-  if (block != nullptr) AdviseLargePages(block, bytes);
+  if (block != nullptr && bytes >= kLargePagesFrom) AdviseLargePages(block, bytes);
   return block;
 }
 
