@@ -235,8 +235,8 @@ void RunOne(const ManyItem& item, bool bgr, const daljice::RunRequest& request, 
     outcome.errorType = "RuntimeError";  // as pybind11 gives any other exception of detect
     outcome.message = e.what();
   }
-  py::gil_scoped_acquire locked;
   if (outcome.errorType.empty()) {
+    py::gil_scoped_acquire locked;
     try {
       outcome.result = ResultOf(*run, request.preset);
     } catch (const std::bad_alloc&) {
@@ -247,7 +247,9 @@ void RunOne(const ManyItem& item, bool bgr, const daljice::RunRequest& request, 
       outcome.message = e.what();
     }
   }
-  run.reset();  // the window's memory: given back before the next picture, under the lock or not
+  // The window's memory goes back before the next picture, and without the lock: the other
+  // threads' results are not held up by it.
+  run.reset();
 }
 
 py::list DetectMany(const py::list& pictures, bool bgr, const py::dict& options, int threads) {
