@@ -9,6 +9,8 @@ processor time is also given as a ratio to it, pair by pair:
 
   wall / run   how much the process adds to the stages it runs (1.0: nothing)
   cpu / ver    processor time against that of starting the program and doing nothing
+  beyond / run the process's wall time less that of its --version pair, against the run: what
+               the process adds to its run beyond starting a program (1.0: nothing)
 
 The cases: --version, the built-in picture, each picture of bench/pictures, a 6000 x 400 picture
 with 2000 points (seeded, written to a temporary folder) and e_floorplan.bmp with --drawing;
@@ -97,11 +99,11 @@ def main():
         for extra in args.picture:
             cases.append((f"{pathlib.Path(extra).name} --drawing", [exe, "--timings", "--drawing", extra]))
         version = cases[0][1]
-        rows = {name: {"wall": [], "cpu": [], "peak": [], "run": [], "cpu/ver": [], "wall/run": []}
+        rows = {name: {"wall": [], "cpu": [], "peak": [], "run": [], "cpu/ver": [], "wall/run": [], "beyond/run": []}
                 for name, _ in cases}
         for _ in range(args.rounds):
             for name, command in cases:
-                _, version_cpu, _, _ = run_once(version)
+                version_wall, version_cpu, _, _ = run_once(version)
                 wall, cpu, peak, run = run_once(command)
                 row = rows[name]
                 row["wall"].append(wall), row["cpu"].append(cpu), row["peak"].append(peak)
@@ -109,18 +111,19 @@ def main():
                 if run is not None:
                     row["run"].append(run)
                     row["wall/run"].append(wall / run if run > 0 else float("nan"))
+                    row["beyond/run"].append((wall - version_wall) / run if run > 0 else float("nan"))
         whole_run = whole_run_ms(args.bench, "c_eight")[0] if args.bench else None
 
     def median(values):
         return statistics.median(values) if values else float("nan")
 
     print(f"medians of {args.rounds} rounds; load average {os.getloadavg()[0]:.1f}")
-    print(f"| case | process wall ms | process cpu ms | run ms (--timings) | wall / run | cpu / --version | peak MiB |")
-    print("|---|---|---|---|---|---|---|")
+    print(f"| case | process wall ms | process cpu ms | run ms (--timings) | wall / run | beyond / run | cpu / --version | peak MiB |")
+    print("|---|---|---|---|---|---|---|---|")
     for name, _ in cases:
         row = rows[name]
         print(f"| {name} | {median(row['wall']):.1f} | {median(row['cpu']):.1f} | {median(row['run']):.2f} | "
-              f"{median(row['wall/run']):.2f} | {median(row['cpu/ver']):.2f} | {median(row['peak']) / 1024:.1f} |")
+              f"{median(row['wall/run']):.2f} | {median(row['beyond/run']):.2f} | {median(row['cpu/ver']):.2f} | {median(row['peak']) / 1024:.1f} |")
     if whole_run is not None:
         process = median(rows["c_eight.bmp"]["wall"])
         print(f"c_eight: in-process WholeRun {whole_run:.2f} ms, whole process {process:.1f} ms: "

@@ -11,11 +11,17 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <variant>
 #include <vector>
 
 #include "drawing/PictureRun.h"
@@ -45,13 +51,16 @@ Picture PictureOfArray(const py::array_t<std::uint8_t, py::array::c_style>& arra
   Picture picture(static_cast<int>(width), static_cast<int>(height));
   const std::uint8_t* in = array.data();
   const auto over = [](unsigned c, unsigned a) { return static_cast<std::uint8_t>((c * a + 255 * (255 - a) + 127) / 255); };
+  // A loop per layout: the grey one, a small picture's usual form, is then a plain widening copy.
   for (int y = 0; y < picture.Height(); ++y) {
     daljice::Colour* out = picture.Row(y);
-    for (int x = 0; x < picture.Width(); ++x, in += channels) {
-      if (channels == 1) {
-        out[x] = daljice::RgbColour(in[0], in[0], in[0]);
-        continue;
-      }
+    const int width = picture.Width();
+    if (channels == 1) {
+      for (int x = 0; x < width; ++x) out[x] = daljice::RgbColour(in[x], in[x], in[x]);
+      in += width;
+      continue;
+    }
+    for (int x = 0; x < width; ++x, in += channels) {
       std::uint8_t r = in[bgr ? 2 : 0], g = in[1], b = in[bgr ? 0 : 2];
       if (channels == 4) {
         r = over(r, in[3]);
@@ -154,6 +163,150 @@ py::dict Run(Picture picture, const py::dict& options) {
   return ResultOf(*run, request.preset);
 }
 
+
+// ---- detect_many: many pictures on worker threads ---------------------------------------------
+//
+// The pictures of one call are shared out to `threads` workers that take the next picture as they
+// finish one, so a large picture does not hold up the small ones behind it. Each worker runs with
+// the lock released, converting an array picture there too (its buffer is kept alive and unchanged
+// by the caller, whose call has not returned), and takes the lock only to turn its run into the
+// result's dict, so the runs' large memory is given back as each ends. Working tables outlive the
+// call in a pool, one set per worker: allocating them anew per call would cost a small batch more
+// than its runs.
+
+// One picture as handed over: a file name, or the pixels of a checked contiguous uint8 array.
+struct ArrayPixels {
+  py::array_t<std::uint8_t, py::array::c_style> array;  // holds the buffer
+};
+using ManyItem = std::variant<std::string, ArrayPixels>;
+
+class TablesPool {
+ public:
+  std::unique_ptr<daljice::WorkingTables> Take() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (!free_.empty()) {
+        std::unique_ptr<daljice::WorkingTables> tables = std::move(free_.back());
+        free_.pop_back();
+        return tables;
+      }
+    }
+    return std::make_unique<daljice::WorkingTables>();
+  }
+  void Give(std::unique_ptr<daljice::WorkingTables> tables) {
+    std::lock_guard<std::mutex> guard(lock_);
+    free_.push_back(std::move(tables));
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::unique_ptr<daljice::WorkingTables>> free_;
+};
+
+TablesPool& ManyTables() {
+  static TablesPool* pool = new TablesPool;  // never destroyed: workers of an exiting interpreter may hold tables
+  return *pool;
+}
+
+// One picture's outcome: the result's dict, or the exception's type name and message.
+struct ManyOutcome {
+  py::object result;
+  std::string errorType, message;
+};
+
+// Runs one picture; the lock is not held on entry or on return.
+void RunOne(const ManyItem& item, bool bgr, const daljice::RunRequest& request, daljice::WorkingTables& tables,
+            ManyOutcome& outcome) {
+  std::optional<daljice::PictureRun> run;
+  try {
+    Picture picture = std::holds_alternative<std::string>(item)
+                          ? daljice::LoadPicture(std::get<std::string>(item))
+                          : PictureOfArray(std::get<ArrayPixels>(item).array, bgr);
+    run = daljice::RunPicture(std::move(picture), request, tables, false);
+    if (run->outOfMemory) throw std::bad_alloc();
+    if (run->error) throw daljice::Error(*run->error);
+  } catch (const daljice::Error& e) {
+    outcome.errorType = "ValueError";
+    outcome.message = e.what();
+  } catch (const std::bad_alloc&) {
+    outcome.errorType = "MemoryError";
+    outcome.message = "Out of memory";
+  } catch (const std::exception& e) {
+    outcome.errorType = "RuntimeError";  // as pybind11 gives any other exception of detect
+    outcome.message = e.what();
+  }
+  if (outcome.errorType.empty()) {
+    py::gil_scoped_acquire locked;
+    try {
+      outcome.result = ResultOf(*run, request.preset);
+    } catch (const std::bad_alloc&) {
+      outcome.errorType = "MemoryError";
+      outcome.message = "Out of memory";
+    } catch (const std::exception& e) {
+      outcome.errorType = "RuntimeError";
+      outcome.message = e.what();
+    }
+  }
+  // The window's memory goes back before the next picture, and without the lock: the other
+  // threads' results are not held up by it.
+  run.reset();
+}
+
+py::list DetectMany(const py::list& pictures, bool bgr, const py::dict& options, int threads) {
+  const daljice::RunRequest request = RequestOf(options);
+  std::vector<ManyItem> items;
+  items.reserve(pictures.size());
+  for (const py::handle picture : pictures) {
+    if (py::isinstance<py::str>(picture)) {
+      items.emplace_back(picture.cast<std::string>());
+    } else {
+      items.emplace_back(ArrayPixels{py::array_t<std::uint8_t, py::array::c_style>::ensure(picture)});
+      if (!std::get<ArrayPixels>(items.back()).array) throw py::type_error("detect_many: a picture is neither a name nor an array");
+    }
+  }
+  std::vector<ManyOutcome> outcomes(items.size());
+  {
+    py::gil_scoped_release unlocked;
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+      std::unique_ptr<daljice::WorkingTables> tables;
+      try {
+        tables = ManyTables().Take();
+      } catch (const std::bad_alloc&) {
+      }
+      for (std::size_t i; (i = next++) < items.size();) {
+        if (!tables) {
+          outcomes[i].errorType = "MemoryError";
+          outcomes[i].message = "Out of memory";
+          continue;
+        }
+        RunOne(items[i], bgr, request, *tables, outcomes[i]);
+      }
+      if (tables) ManyTables().Give(std::move(tables));
+    };
+    const std::size_t workers = std::min<std::size_t>(items.size(), static_cast<std::size_t>(std::max(threads, 1)));
+    std::vector<std::thread> helpers;
+    try {
+      for (std::size_t t = 1; t < workers; ++t) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      // No more threads to be had: fewer workers do the same.
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+  }
+  py::list results;
+  for (ManyOutcome& outcome : outcomes) {
+    if (outcome.errorType.empty()) {
+      results.append(std::move(outcome.result));
+    } else {
+      results.append(py::make_tuple(outcome.errorType, outcome.message));
+    }
+  }
+  return results;
+}
+
+// ---- end of detect_many -----------------------------------------------------------------------
+
 }  // namespace
 
 PYBIND11_MODULE(_daljice, module) {
@@ -184,6 +337,8 @@ PYBIND11_MODULE(_daljice, module) {
       },
       py::arg("name"), py::arg("options"));
   module.attr("version") = DALJICE_VERSION;
+  // detect_many's kernel (its block above): a list of dicts, or of (error type, message) pairs.
+  module.def("detect_many", &DetectMany, py::arg("pictures"), py::arg("bgr"), py::arg("options"), py::arg("threads"));
   module.attr("setting_defaults") = [] {
     py::dict defaults;
     for (const auto& info : daljice::kSettings) {

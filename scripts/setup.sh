@@ -24,6 +24,7 @@ checks=(
   clang libclang-rt-14-dev
   lintian desktop-file-utils
   python3-pytest python3-ezdxf python3-pil librsvg2-bin
+  python3-dask python3-distributed
 )
 bench=(libbenchmark-dev python3-opencv python3-skimage python3-ezdxf python3-scipy python3-numpy)
 mode=all

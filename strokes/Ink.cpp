@@ -12,8 +12,6 @@ namespace {
 
 constexpr int kBlock = 32;
 static_assert(kBlock == kPaperChunk, "a block's rows are the chunks the darkness is read by");
-// Below this many pixels a second thread costs more than it saves.
-constexpr long long kTwoThreadsFrom = 250'000;
 // A yellow line on white is some 30 darker than its paper, a black one 255.
 constexpr double kMostStretch = 8;
 
@@ -268,10 +266,9 @@ InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resou
   blocks.spread.resize(blocks.paper.size());
   // The two halves of the picture, by block rows: each writes its own rows and blocks only.
   const long long pixels = static_cast<long long>(map.width) * map.height;
-  const bool two = twoThreads && pixels >= kTwoThreadsFrom;
   const int middle = blocks.rows / 2;
   cores.SideBySide(
-      two, [&] { MeasurePaper(picture, 0, middle, map.darkness, blocks); },
+      twoThreads, [&] { MeasurePaper(picture, 0, middle, map.darkness, blocks); },
       [&] { MeasurePaper(picture, middle, blocks.rows, map.darkness, blocks); });
   if (LightInkOnDarkPaper(blocks)) TurnOver(map.darkness, blocks, map.width, map.height);
   const std::vector<int> paper = NeighbourhoodPaper(blocks);
@@ -279,7 +276,7 @@ InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resou
   const int middleRow = std::min(map.height, middle * kBlock);
   std::array<std::uint32_t, 256> histogram{};
   cores.SideBySide(
-      two, [&] { MeasureDarkness(map, paper, blocks.columns, 0, middleRow); },
+      twoThreads, [&] { MeasureDarkness(map, paper, blocks.columns, 0, middleRow); },
       [&] {
         MeasureDarkness(map, paper, blocks.columns, middleRow, map.height);
         histogram = CountDarkness(blocks, paper, pixels);

@@ -91,7 +91,7 @@ inline int NextInk(const InkMap& ink, int y, int x) {
 void CountRowRuns(const InkMap& ink, std::pmr::vector<int>& rowFirst);
 
 // The ink map of `picture`; `fixedLevel` (1..255) replaces the measured ink level, 0 keeps it.
-// The map's memory comes from `memory`; with `twoThreads` the two halves of a large picture are
+// The map's memory comes from `memory`; with `twoThreads` the two halves of the picture are
 // measured side by side on `cores`.
 InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resource* memory, TwoCores& cores,
                   bool twoThreads);

@@ -8,6 +8,7 @@
 // part takes on a small drawing; handing a part to a thread that waits for it costs microseconds.
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -15,6 +16,11 @@
 #include <thread>
 
 namespace daljice {
+
+// Below this many pixels a picture's steps run on one thread: each part of a step then takes less
+// than starting the helper and handing it over, and a batch of small pictures keeps its other
+// cores for other pictures.
+inline constexpr std::size_t kTwoThreadsFrom = 250'000;
 
 class TwoCores {
  public:

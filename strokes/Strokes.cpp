@@ -26,12 +26,14 @@ std::size_t PiecesReserve(const InkMap& ink) {
 
 }  // namespace
 
-StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options) {
+StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& given) {
   StrokeResult result;
   const auto start = std::chrono::steady_clock::now();
   // The ink map and, later, the joining: one byte a pixel, then a few hundred bytes a piece (at
   // most a few per pixel of ink) and a few words per 16 x 16 cell. Only what is written is taken.
   const std::size_t pixels = static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height());
+  StrokeOptions options = given;
+  if (pixels < kTwoThreadsFrom) options.threads = 1;
   Arena inkMemory((std::size_t{4} << 20) + 8 * pixels);
   TwoCores cores;
   const InkMap ink = MeasureInk(picture, options.inkLevel, inkMemory.Resource(), cores, options.threads > 1);

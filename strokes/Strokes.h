@@ -24,7 +24,7 @@
 //      other (Dashes.h).
 // Each step reads the picture once or reads only its ink; nothing is counted per pair of points,
 // so the time grows with the picture and its ink, not with their square. The column and the row
-// halves run on two threads, as do the two halves of a large picture's ink map and the joining
+// halves of a large picture run on two threads, as do the two halves of its ink map and the joining
 // beside the finding of letters; one helper thread serves them all (SideBySide.h).
 //
 // Coordinates are pixels: x the column from 0 at the left, y the row from 0 at the top, pixel
@@ -56,7 +56,8 @@ struct StrokeOptions {
   // A dashed line's dots, and the shorter dash it may end in, are listed though shorter than
   // minLength, when they lie on the line of its dashes (Dashes.h).
   bool dashedLinesShortPieces = true;
-  // Threads for the steps in two parts (the column and the row half among them): 1 or 2.
+  // Threads for the steps in two parts (the column and the row half among them): 1 or 2; a
+  // picture of fewer than kTwoThreadsFrom pixels (SideBySide.h) runs on one whatever is asked.
   int threads = 2;
 };
 

@@ -506,15 +506,7 @@ TEST(Strokes, AGridOfFaintRulesOnGrainyPaperIsInk) {
   EXPECT_EQ(whole, 66u);
 }
 
-// Large enough (over 250,000 pixels) that the ink map is measured in two halves as well, with a
-// letter-sized patch so that the letters' patches, found beside the joining, decide something.
-TEST(Strokes, OneThreadAndTwoFindTheSame) {
-  const Picture picture = Drawn(640, 480, {{10, 10, 630, 30}, {20, 470, 40, 10, 3}, {10, 240, 630, 240, 5},
-                                           {300, 300, 300, 312}, {300, 300, 308, 300}, {300, 306, 306, 306},
-                                           {300, 312, 308, 312}});
-  StrokeOptions one;
-  one.threads = 1;
-  const StrokeResult a = FindStrokes(picture, one), b = FindStrokes(picture);
+void ExpectSameStrokes(const StrokeResult& a, const StrokeResult& b) {
   EXPECT_EQ(a.inkLevel, b.inkLevel);
   EXPECT_EQ(a.inkPixels, b.inkPixels);
   ASSERT_EQ(a.segments.size(), b.segments.size());
@@ -523,6 +515,28 @@ TEST(Strokes, OneThreadAndTwoFindTheSame) {
     EXPECT_EQ(std::vector<double>({s.x0, s.y0, s.x1, s.y1, s.width}), std::vector<double>({t.x0, t.y0, t.x1, t.y1, t.width}))
         << "segment " << k;
   }
+}
+
+// Large enough (over 250,000 pixels) that the ink map is measured in two halves as well, with a
+// letter-sized patch so that the letters' patches, found beside the joining, decide something.
+TEST(Strokes, OneThreadAndTwoFindTheSame) {
+  const Picture picture = Drawn(640, 480, {{10, 10, 630, 30}, {20, 470, 40, 10, 3}, {10, 240, 630, 240, 5},
+                                           {300, 300, 300, 312}, {300, 300, 308, 300}, {300, 306, 306, 306},
+                                           {300, 312, 308, 312}});
+  StrokeOptions one;
+  one.threads = 1;
+  ExpectSameStrokes(FindStrokes(picture, one), FindStrokes(picture));
+}
+
+// A run's memory blocks are kept for the next run uncleared: a run after another of a picture as
+// large (so the same blocks serve it) whose ink wrote all over them finds what it found before.
+TEST(Strokes, ARunOnBlocksAnotherRunWroteFindsTheSame) {
+  const Picture drawing = Drawn(300, 200, {{20, 20, 280, 20}, {20, 20, 150, 180, 3}, {40, 190, 290, 60}});
+  const StrokeResult before = FindStrokes(drawing);
+  std::vector<Stroke> hatching;
+  for (int k = 0; k < 56; ++k) hatching.push_back({5.0 * k, 0, 5.0 * k + 100, 199, k % 10 == 0 ? 3.0 : 1.0});
+  for (int round = 0; round < 2; ++round) FindStrokes(Drawn(300, 200, hatching));
+  ExpectSameStrokes(before, FindStrokes(drawing));
 }
 
 // One helper thread serves every step of a run: each step's parts both run, the helper's on a

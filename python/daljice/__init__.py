@@ -20,7 +20,7 @@ import numpy as np
 
 from . import _daljice
 
-__all__ = ["detect", "Result", "SETTINGS", "__version__"]
+__all__ = ["detect", "detect_many", "Result", "SETTINGS", "__version__"]
 
 # The project's version, as ``razpoznaj --version`` gives it.
 __version__ = _daljice.version
@@ -169,8 +169,8 @@ def detect(image, drawing=False, *, bgr=False, mask=None, **settings):
               (0..255 or "auto"), thin, passes, pair_distance, refine, exact
 
     Returns a Result. Raises ValueError with the command line's message when the picture cannot
-    be read or the run stops with an error ("Cannot open file plan.bmp", "image: expected uint8
-    pixels, got float64"), MemoryError when memory runs out. The interpreter lock is released
+    be read or the run stops with an error ("Cannot open file plan.bmp", "image: expected uint8,
+    bool or 0..1 float pixels, got int64"), MemoryError when memory runs out. The interpreter lock is released
     while the run goes on.
 
     >>> import numpy as np, daljice
@@ -185,3 +185,53 @@ def detect(image, drawing=False, *, bgr=False, mask=None, **settings):
             raise ValueError("mask: give the picture as an array (cv2.imread, imageio) to mask it")
         return Result(_daljice.detect_file(os.fspath(image), options))
     return Result(_daljice.detect_array(_pixels(image, mask), bool(bgr), options))
+
+
+_ERRORS = {"ValueError": ValueError, "MemoryError": MemoryError, "RuntimeError": RuntimeError}
+
+
+def detect_many(pictures, drawing=False, *, threads=None, bgr=False, errors="raise", **settings):
+    """Finds the segments of many pictures at once, as ``detect`` finds them one by one.
+
+    pictures  file names and numpy arrays, as ``detect`` takes them, mixed if need be
+    threads   pictures recognised at once (default: the machine's cores); each thread takes the
+              next picture when it finishes one and keeps its working tables for the next
+    errors    "raise": when a picture fails, the error of the first one that failed (in the
+              order given) is raised once every picture has run, its message led by its place
+              ("pictures[3]: Cannot open file plan.bmp"); "keep": the list holds that picture's
+              exception (a ValueError or MemoryError) in place of its Result, and nothing is raised
+    drawing, bgr, settings   as ``detect``, the same for every picture
+
+    Returns a list of Results in the order of `pictures`. The interpreter lock is released while
+    the pictures run; a picture's result is the same whichever thread ran it and whatever ran
+    beside it. A bad keyword raises at once, before any picture runs.
+
+    >>> import numpy as np, daljice
+    >>> sheet = np.full((50, 80), 255, np.uint8)
+    >>> sheet[10, 5:70] = 0
+    >>> [found.segments.tolist() for found in daljice.detect_many([sheet, sheet.T.copy()], min_length=20)]
+    [[[5.0, 10.0, 68.0, 10.0]], [[10.0, 5.0, 10.0, 68.0]]]
+    """
+    if errors not in ("raise", "keep"):
+        raise ValueError(f'errors: must be "raise" or "keep", got {errors!r}')
+    if threads is None:
+        threads = os.cpu_count() or 1
+    threads = _whole_number("threads", threads, 1)
+    options = _options(drawing, dict(settings))
+    pictures = list(pictures)
+    items, outcomes = [], [None] * len(pictures)
+    for i, image in enumerate(pictures):
+        try:
+            items.append(os.fspath(image) if isinstance(image, (str, os.PathLike)) else _pixels(image))
+        except ValueError as error:
+            outcomes[i] = error
+    ran = iter(_daljice.detect_many([item for item in items], bool(bgr), options, threads))
+    for i in range(len(pictures)):
+        if outcomes[i] is None:
+            outcome = next(ran)
+            outcomes[i] = _ERRORS[outcome[0]](outcome[1]) if isinstance(outcome, tuple) else Result(outcome)
+    if errors == "raise":
+        for i, outcome in enumerate(outcomes):
+            if isinstance(outcome, Exception):
+                raise type(outcome)(f"pictures[{i}]: {outcome}") from None
+    return outcomes
