@@ -152,8 +152,10 @@ QtDialogs::QtDialogs(QWidget* window)
       open_(MakeDialog(window, "OpenDialog1", QFileDialog::AcceptOpen)),
       save_(MakeDialog(window, "SaveDialog1", QFileDialog::AcceptSave)) {
   open_->setProxyModel(new HideReadOnlyFiles(open_));
-  // Bitmaps stay the first and chosen entry; PNG is offered as the other kind the window reads.
-  open_->setNameFilters({QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("PNG (*.png)")});
+  // Bitmaps stay the first and chosen entry; the other kinds the window reads follow, and one entry
+  // lists every picture it reads (files/PictureFormat.h).
+  open_->setNameFilters({QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("PNG (*.png)"),
+                         QStringLiteral("Pictures (*.bmp *.png *.tif *.tiff *.jpg *.jpeg *.jpe *.jfif)")});
   open_->selectNameFilter(QStringLiteral("Bitmap (*.bmp)"));
 
   save_->setOption(QFileDialog::DontConfirmOverwrite);

@@ -170,7 +170,7 @@ bool Options::AnyToStandardOutput() const {
 }
 
 std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
-  CLI::App app{"Finds straight line segments in BMP and PNG pictures: collects the black pixels, counts the "
+  CLI::App app{"Finds straight line segments in BMP, PNG, TIFF and JPEG pictures: collects the black pixels, counts the "
                "lines through every pair of them, merges the strongest into averaged lines and "
                "traces each line to list where its segments start and end."};
   app.set_version_flag("--version", std::string("razpoznaj ") + DALJICE_VERSION, "Print the version and exit");
@@ -181,8 +181,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
              "on success, 1 when a picture failed, 2 on a usage error. See razpoznaj(1).");
   app.formatter_fn([](const CLI::App* shown, const std::string&, CLI::AppFormatMode) { return HelpText(*shown); });
   app.add_option("pictures", options.pictures,
-                 "BMP or PNG pictures to recognise, each on its own; - reads one from standard input, "
-                 "and a name without an extension (/dev/stdin) is read by its content. Default: the "
+                 "BMP, PNG, TIFF or JPEG pictures to recognise, each on its own, each read by its content "
+                 "whatever its name; - reads one from standard input. Default: the "
                  "built-in 400 x 300 picture with one vertical segment.");
   AddSettings(app, options);
   app.add_flag("--json", options.json,
@@ -192,6 +192,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
                  "Also write a-b.txt and Koordinate.txt into this folder, creating it (with several "
                  "pictures: into DIR/<picture name>/).")
       ->type_name("DIR");
+  app.add_option("--page", options.page,
+                 "Read page N of a TIFF file of several pages, counting from 1 (the JSON's \"pages\" says how "
+                 "many it has). Default 1.")
+      ->check(WholeNumber(1))
+      ->type_name("N");
   AddOutputs(app, options);
   std::string scaleText, unitsText, darkText;
   bool drawing = false;
@@ -212,6 +217,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
     return kExitUsage;
   }
   ResolveTexts(app, options, darkText, drawing, scaleText, unitsText);
+  if (options.page > 0) --options.page;  // counted from 1 on the command line
   return std::nullopt;
 }
 

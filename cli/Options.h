@@ -22,6 +22,7 @@ struct Options {
   OutputFiles outputs;           // one file (or folder) per row of kOutputs
   OutputOptions outputOptions;   // what shapes the outputs
   int jobs = 0;                  // 0: one per core
+  int page = 0;                  // --page N less one: the page of a TIFF file read, 0 the first
   bool timings = false;
 
   // An output goes to standard output; the lists then go to standard error.

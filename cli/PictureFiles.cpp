@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/FileActions.h"
+#include "files/PictureFormat.h"
 #include "files/PngFile.h"
 #include "surface/BmpFile.h"
 #include "surface/Error.h"
@@ -56,13 +57,10 @@ std::string DisplayNameOf(const std::string& picture) {
   return picture == kStandardStream ? "(standard input)" : EscapeControlCharacters(picture);
 }
 
-Picture LoadNamedPicture(const std::string& picture) {
-  const auto decode = [](const PictureBytes& bytes) {
-    return LooksLikePng(bytes) ? DecodePng(bytes) : DecodeBmp(bytes);
-  };
-  if (picture == kStandardStream) return decode(ReadStandardInput());
-  if (ExtensionOf(picture).empty()) return decode(ReadAnyFile(picture));
-  return LoadPicture(picture);
+ReadPicture LoadNamedPicture(const std::string& picture, const ReadChoices& choices) {
+  if (picture == kStandardStream) return DecodeByContent(ReadStandardInput(), choices);
+  if (ExtensionOf(picture).empty()) return DecodeByContent(ReadAnyFile(picture), choices);
+  return LoadPictureFile(picture, choices);
 }
 
 std::string PictureBytesFor(std::string_view name, const Picture& picture) {

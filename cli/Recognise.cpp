@@ -56,10 +56,11 @@ bool ReadsOriginal(const Job& job) {
 }
 
 // The lists, or the JSON object, of a run; `outputError` is an output's failure after the run.
-std::string ResultText(const Options& options, const Job& job, bool batch, const PictureRun& run,
+std::string ResultText(const Options& options, const Job& job, bool batch, const PictureRun& run, const PictureFacts& facts,
                        const std::vector<std::string>& warnings, const std::optional<Failure>& outputError) {
   if (options.json) {
     JsonMembers result = ResultJson(job.picture, run, options.request.preset);
+    if (facts.pages > 0) result.Set("pages", facts.pages);  // a TIFF file's only
     // A run's own error comes first; an output that failed after a good run is the error.
     if (run.error) {
       result.Set("error", *run.error);
@@ -98,7 +99,16 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, WorkingTab
     return outcome;
   };
   Picture picture;
-  if (const auto error = FailureOf([&] { picture = job.picture ? LoadNamedPicture(*job.picture) : DefaultPicture(); })) {
+  PictureFacts facts;
+  if (const auto error = FailureOf([&] {
+        if (!job.picture) {
+          picture = DefaultPicture();
+          return;
+        }
+        ReadPicture read = LoadNamedPicture(*job.picture, ReadChoices{options.page});
+        picture = std::move(read.picture);
+        facts = read.facts;
+      })) {
     return failBeforeRun(*error);
   }
 
@@ -118,7 +128,7 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, WorkingTab
   for (const std::string& warning : warnings) outcome.err += "razpoznaj: " + WhoOf(job.picture) + warning + "\n";
   const std::optional<Failure> outputError = FailureOf([&] { WriteOutputs(options, job, *run, outcome); });
   if (outputError) fail(*outputError);
-  outcome.out = ResultText(options, job, batch, *run, warnings, outputError);
+  outcome.out = ResultText(options, job, batch, *run, facts, warnings, outputError);
   return outcome;
 }
 

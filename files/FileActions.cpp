@@ -13,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "files/PictureFormat.h"
 #include "files/PngFile.h"
 #include "surface/BmpFile.h"
 #include "surface/Error.h"
@@ -125,14 +126,25 @@ bool ReadPictureBytes(int fd, std::size_t size, PictureBytes& bytes) {
   return true;
 }
 
-Picture LoadPicture(const std::string& name) {
+Picture LoadPicture(const std::string& name) { return LoadPictureFile(name).picture; }
+
+ReadPicture LoadPictureFile(const std::string& name, const ReadChoices& choices) {
   const std::string extension = ExtensionOf(name);
-  const bool png = EqualsIgnoringCase(extension, "png");
-  if (!png && !EqualsIgnoringCase(extension, "bmp")) {
-    throw Error("Unknown picture file extension (." + extension + ")");
+  if (const std::optional<PictureFormat> named = FormatOfExtension(extension)) {
+    return DecodePicture(ReadWholeFile(name), *named, choices);
   }
-  const PictureBytes bytes = ReadWholeFile(name);
-  return png ? DecodePng(bytes) : DecodeBmp(bytes);
+  // A name of another kind is refused as the window always refused it, unless its content is a
+  // picture after all, or says what it is.
+  const Error unknown("Unknown picture file extension (." + extension + ")");
+  PictureBytes bytes;
+  try {
+    bytes = ReadWholeFile(name);
+  } catch (const Error&) {
+    throw unknown;
+  }
+  if (FormatOfContent(bytes)) return DecodePicture(bytes, PictureFormat::Bmp, choices);
+  if (const std::string other = OtherKindOf(bytes, true); !other.empty()) throw Error(other);
+  throw unknown;
 }
 
 namespace {

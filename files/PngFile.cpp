@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "files/SampleRules.h"
 #include "surface/Error.h"
 
 namespace daljice {
@@ -182,17 +183,6 @@ using Context = std::unique_ptr<spng_ctx, ContextFree>;
 void Check(int result) {
   if (result != 0) Refuse(spng_strerror(result));
 }
-
-// A decoded sample pair over white: alpha 0 shows the page, 65535 the sample; both 16 bits.
-inline std::uint32_t OverWhite(std::uint32_t sample, std::uint32_t alpha) {
-  constexpr std::uint32_t kFull = 65535;
-  if (alpha == kFull) return sample;
-  const std::uint64_t mixed = std::uint64_t{sample} * alpha + std::uint64_t{kFull} * (kFull - alpha);
-  return static_cast<std::uint32_t>((mixed + kFull / 2) / kFull);
-}
-
-// 16 bits to 8, rounded: 257 * v reads v.
-inline std::uint8_t To8Bits(std::uint32_t sample) { return static_cast<std::uint8_t>((sample * 255 + 32767) / 65535); }
 
 }  // namespace
 

@@ -309,7 +309,7 @@ TEST_F(Razpoznaj, ReadsAPictureFromStandardInput) {
   }
   const Result empty = Run("-");
   EXPECT_EQ(empty.status, 1);
-  EXPECT_EQ(empty.err, "razpoznaj: (standard input): Stream read error\n");
+  EXPECT_EQ(empty.err, "razpoznaj: (standard input): The file is empty (0 bytes)\n");
   EXPECT_EQ(Run("- -").status, 2);
 
   // Without a picture the built-in one is recognised whatever standard input holds, with a warning

@@ -583,7 +583,9 @@ void WindowTest::failedLoad_data() {
   QTest::addColumn<QByteArray>("content");  // "" leaves the file missing
   QTest::addColumn<QString>("message");     // %1 the temporary folder
   QTest::newRow("reload before any open") << "" << QByteArray() << "Unknown picture file extension (.)";
-  QTest::newRow("other extension") << "picture.gif" << QByteArray("BM") << "Unknown picture file extension (.gif)";
+  QTest::newRow("other extension") << "picture.gif" << QByteArray("\x01\x02\x03", 3)
+                                   << "Unknown picture file extension (.gif)";
+  QTest::newRow("other kind") << "picture.gif" << QByteArray("GIF89a\x01\x00") << "a GIF picture: not read; convert it to PNG.";
   QTest::newRow("missing file") << "missing.bmp" << QByteArray() << "Cannot open file %1/missing.bmp.";
   QTest::newRow("not a bitmap") << "text.bmp" << QByteArray(64, 'x') << "Bitmap image is not valid.";
   QTest::newRow("shorter than its header") << "short.bmp" << QByteArray("BM\x10\0\0\0", 6) << "Stream read error.";
@@ -1102,7 +1104,8 @@ void WindowTest::qtDialogs() {
   auto* open = owner.findChild<QFileDialog*>("OpenDialog1");
   auto* save = owner.findChild<QFileDialog*>("SaveDialog1");
   QVERIFY(open && save);
-  QCOMPARE(open->nameFilters(), (QStringList{"Bitmap (*.bmp)", "PNG (*.png)"}));
+  QCOMPARE(open->nameFilters(), (QStringList{"Bitmap (*.bmp)", "PNG (*.png)",
+                                             "Pictures (*.bmp *.png *.tif *.tiff *.jpg *.jpeg *.jpe *.jfif)"}));
   QCOMPARE(open->selectedNameFilter(), QString("Bitmap (*.bmp)"));
   QVERIFY(open->testOption(QFileDialog::DontUseNativeDialog));
   QVERIFY(save->testOption(QFileDialog::DontUseNativeDialog));

@@ -112,7 +112,7 @@ def detect(image, drawing=False, *, bgr=False, **settings):
     """Finds the straight line segments of a picture.
 
     image     a numpy uint8 array, H x W (grey) or H x W x 3 / H x W x 4 (colour, alpha composited
-              over white), as ``imageio`` and ``cv2.imread`` give them; or a .bmp or .png file name
+              over white), as ``imageio`` and ``cv2.imread`` give them; or a BMP, PNG, TIFF or JPEG file name
     drawing   the preset for line drawings (floor plans, sketches, scans), as ``razpoznaj
               --drawing``: dark="auto", thin, 8 passes, pair_distance=20, refine and its settings;
               keywords given beside it win

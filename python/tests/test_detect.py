@@ -64,7 +64,8 @@ BAD_IMAGES = [
     (np.zeros((0, 5), np.uint8), "image: the picture is empty (shape (0, 5))"),
     ([[0, 255]], "image: expected a numpy array or a file name, got list"),
     ("missing.bmp", "Cannot open file missing.bmp"),
-    ("plan.jpg", "Unknown picture file extension (.jpg)"),
+    ("plan.gif", "Unknown picture file extension (.gif)"),
+    ("plan.jpg", "Cannot open file plan.jpg"),
 ]
 
 
