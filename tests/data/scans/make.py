@@ -19,10 +19,7 @@ import tempfile
 import numpy as np
 from PIL import Image, ImageOps
 
-SHARED = pathlib.Path(sys.argv[1])
 HERE = pathlib.Path(__file__).resolve().parent
-TIFF = SHARED / "tiffsuite"
-JPEG = SHARED / "jpegsuite"
 WORK = pathlib.Path(tempfile.mkdtemp())
 
 
@@ -118,7 +115,9 @@ def with_exif(jpeg_bytes, orientation, dpi=None):
     return jpeg_bytes[:2] + app1 + jpeg_bytes[2:]
 
 
-def main():
+def main(shared):
+    TIFF = shared / "tiffsuite"
+    JPEG = shared / "jpegsuite"
     for stale in list(HERE.glob("*.tif")) + list(HERE.glob("*.jpg")) + list(HERE.glob("*.png")):
         stale.unlink()
     # TIFF: the suite's own files, then variants of them.
@@ -187,4 +186,5 @@ def main():
     (HERE / "exif-600dpi.jpg").write_bytes(with_exif(small, 1, dpi=600))
 
 
-main()
+if __name__ == "__main__":
+    main(pathlib.Path(sys.argv[1]))
