@@ -108,6 +108,13 @@ void AddVectorOptions(CLI::App& app, Options& options, std::string& scaleText, s
                  "The DXF drawing's units, stated in its header: " + DxfUnitNames() + ". Default unitless.")
       ->check(CLI::Validator([](std::string& text) { return CheckUnits(text); }, ""))
       ->type_name("NAME");
+  app.add_option("--dpi", options.dpi,
+                 "With --units of a length (in, ft, mm, cm, m) and no --scale, the pictures' resolution in "
+                 "dots per inch, whatever they state. Without it the scale is each picture's own "
+                 "resolution (TIFF's resolution tags, PNG's pHYs chunk, JPEG's JFIF or EXIF density; the "
+                 "JSON's \"dpi\"), and 1 unit a pixel for a picture that states none.")
+      ->check(CLI::Validator([](std::string& text) { return CheckScale(text); }, ""))
+      ->type_name("N");
 }
 
 void AddRunOptions(CLI::App& app, Options& options, std::string& darkText, bool& drawing) {
@@ -160,6 +167,7 @@ void ResolveTexts(const CLI::App& app, Options& options, const std::string& dark
   }
   options.outputOptions.preset = options.request.preset;
   if (!scaleText.empty()) std::from_chars(scaleText.data(), scaleText.data() + scaleText.size(), options.outputOptions.scale);
+  options.scaleStated = !scaleText.empty();
   if (!unitsText.empty()) options.outputOptions.units = *DxfUnitsNamed(unitsText);
 }
 
@@ -221,8 +229,24 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   return std::nullopt;
 }
 
+OutputOptions OutputOptionsFor(const Options& options, double statedDpi, double& usedDpi) {
+  OutputOptions chosen = options.outputOptions;
+  usedDpi = 0;
+  const double perInch = UnitsPerInch(chosen.units);
+  const double dpi = options.dpi > 0 ? options.dpi : statedDpi;
+  if (perInch > 0 && !options.scaleStated && dpi > 0) {
+    chosen.scale = perInch / dpi;
+    usedDpi = dpi;
+  }
+  return chosen;
+}
+
 std::string CheckOptions(const Options& options) {
   const bool several = options.pictures.size() > 1;
+  if (options.dpi > 0 && options.scaleStated) return "--dpi and --scale both set the DXF's scale: give one";
+  if (options.dpi > 0 && UnitsPerInch(options.outputOptions.units) == 0) {
+    return "--dpi needs --units of a length (in, ft, mm, cm or m)";
+  }
   if (std::count(options.pictures.begin(), options.pictures.end(), kStandardStream) > 1) {
     return "standard input (-) can be read only once";
   }

@@ -242,6 +242,20 @@ Picture DecodePng(std::span<const std::uint8_t> file) {
   return picture;
 }
 
+double PngDotsPerInch(std::span<const std::uint8_t> file) {
+  if (!LooksLikePng(file)) return 0;
+  constexpr double kInchesPerMetre = 0.0254;
+  for (std::size_t at = kSignature.size(); file.size() - at >= kChunkFrame;) {
+    const std::uint32_t length = Get32(file, at);
+    if (length > file.size() - at - kChunkFrame) return 0;
+    const std::string name = ChunkName(file.subspan(at + 4, 4));
+    if (name == "IDAT" || name == "IEND") return 0;
+    if (name == "pHYs" && length == 9 && file[at + 8 + 8] == 1) return Get32(file, at + 8) * kInchesPerMetre;
+    at += kChunkFrame + length;
+  }
+  return 0;
+}
+
 std::vector<std::uint8_t> EncodePng(const Picture& picture) {
   if (picture.Width() <= 0 || picture.Height() <= 0) Refuse("empty picture");
   const std::size_t stride = static_cast<std::size_t>(picture.Width()) * 3;

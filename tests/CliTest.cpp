@@ -430,11 +430,37 @@ TEST_F(Razpoznaj, UsageErrorsAreOneShortLine) {
            {"--overlay o.GIF x.bmp", "razpoznaj: --overlay o.GIF: only BMP and PNG pictures can be written (name the file .bmp or .png)\n"},
            {"--dark 256", "razpoznaj: --dark: must be a whole number from 0 to 255, or auto (see razpoznaj --help)\n"},
            {"--dark -1", "razpoznaj: --dark: must be a whole number from 0 to 255, or auto (see razpoznaj --help)\n"},
+           {"--page 0", "razpoznaj: --page: must be a whole number of at least 1 (see razpoznaj --help)\n"},
+           {"--dpi 0 --units mm", "razpoznaj: --dpi: must be a number above 0 (see razpoznaj --help)\n"},
+           {"--dpi 300", "razpoznaj: --dpi needs --units of a length (in, ft, mm, cm or m)\n"},
+           {"--dpi 300 --units unitless", "razpoznaj: --dpi needs --units of a length (in, ft, mm, cm or m)\n"},
+           {"--dpi 300 --units mm --scale 2", "razpoznaj: --dpi and --scale both set the DXF's scale: give one\n"},
        }) {
     const Result r = Run(c.arguments);
     EXPECT_EQ(r.status, 2) << c.arguments;
     EXPECT_EQ(r.err, c.err) << c.arguments;
   }
+}
+
+// A TIFF file's first page unless another is asked for; its JSON says how many pages it has, a
+// BMP's says nothing of pages. A JPEG named .bmp is read as the JPEG it is.
+TEST_F(Razpoznaj, ReadsTheAskedPageOfATiffAndScansOfAnyName) {
+  const std::string scans = (std::filesystem::path(DALJICE_TEST_DATA) / "scans").string();
+  const std::string pages = scans + "/pages.tif";
+  const json first = json::parse(Run("--json " + pages).out);
+  EXPECT_EQ(first["pages"], 2);
+  EXPECT_EQ(first.count("dpi"), 0u);
+  const json second = json::parse(Run("--json --page 2 " + pages).out);
+  EXPECT_EQ(second["pages"], 2);
+  EXPECT_NE(first["label1"], second["label1"]);  // the two pages hold other pictures
+  const Result beyond = Run("--page 3 " + pages);
+  EXPECT_EQ(beyond.status, 1);
+  EXPECT_EQ(beyond.err, "razpoznaj: " + pages + ": TIFF image is not valid (it has 2 pages; page 3 was asked for)\n");
+  EXPECT_EQ(json::parse(Run("--json").out).count("pages"), 0u);
+  std::filesystem::copy_file(scans + "/baseline.jpg", folder / "photo.bmp");
+  const json photo = json::parse(Run("--json " + Path("photo.bmp")).out);
+  EXPECT_EQ(photo["width"], 227);
+  EXPECT_EQ(photo.count("error"), 0u);
 }
 
 TEST_F(Razpoznaj, OutputFoldersAreCreated) {
