@@ -23,7 +23,7 @@ std::string ReasonOf(int error) { return std::generic_category().message(error);
 
 PictureBytes ReadStandardInput() {
   PictureBytes bytes;
-  if (!ReadPictureBytes(STDIN_FILENO, 0, bytes)) {
+  if (!ReadPictureFile(STDIN_FILENO, 0, bytes)) {
     const std::string reason = ReasonOf(errno);
     throw Error("Stream read error: " + reason, "Cannot read standard input: " + reason);
   }
@@ -43,7 +43,7 @@ PictureBytes ReadAnyFile(const std::string& name) {
     reason = ReasonOf(errno);
   } else if (S_ISDIR(info.st_mode)) {
     reason = ReasonOf(EISDIR);
-  } else if (!ReadPictureBytes(fd, S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0, bytes)) {
+  } else if (!ReadPictureFile(fd, S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0, bytes)) {
     reason = ReasonOf(errno);
   }
   ::close(fd);

@@ -80,7 +80,15 @@ using PictureBytes = std::vector<std::uint8_t, LargeBlockAllocator<std::uint8_t>
 // kMaxPictureFileBytes, whichever comes first. `size` is what the file says it holds (0 when it
 // cannot say, as a pipe cannot): that much is asked for at once. False, with errno set and `fd`
 // left open, when a read fails.
-bool ReadPictureBytes(int fd, std::size_t size, PictureBytes& bytes);
+// Bytes already in `bytes` are kept and added to; `limit` bounds them all (kMaxPictureFileBytes at
+// most).
+bool ReadPictureBytes(int fd, std::size_t size, PictureBytes& bytes, std::size_t limit = kMaxPictureFileBytes);
+
+// Reads a picture file from `fd` as ReadPictureBytes does, but no further than what its first bytes
+// declare it can need (PictureBytesAtMost, files/PictureFormat.h): kPictureHeadBytes first, then
+// the rest up to that bound. A header that declares too large a picture throws its reader's
+// refusal before anything more is read; false, with errno set, when a read fails.
+bool ReadPictureFile(int fd, std::size_t size, PictureBytes& bytes);
 
 // Writes bytes to a file atomically (see above). A new file gets 0666 less the umask, an existing
 // one keeps its mode; a symbolic link at `path` is replaced, not written through.

@@ -113,6 +113,25 @@ struct Decoding {
 
 }  // namespace
 
+void CheckJpegDeclaredSize(std::span<const std::uint8_t> head) {
+  // Markers and their lengths up to the first frame header (SOF0 to SOF15, less DHT, JPG and DAC).
+  std::size_t at = 2;
+  while (at + 9 <= head.size() && head[at] == 0xFF) {
+    const std::uint8_t marker = head[at + 1];
+    if (marker == 0xFF) {  // fill bytes
+      ++at;
+      continue;
+    }
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      const std::uint32_t height = head[at + 5] << 8 | head[at + 6], width = head[at + 7] << 8 | head[at + 8];
+      if (std::uint64_t{width} * height > kMaxHeldPixels) Refuse(TooLargeText(width, height));
+      return;
+    }
+    if (marker == 0xDA || marker == 0xD9) return;  // the data starts: no frame header before it
+    at += 2 + (head[at + 2] << 8 | head[at + 3]);
+  }
+}
+
 bool LooksLikeJpeg(std::span<const std::uint8_t> file) {
   return file.size() >= 3 && file[0] == 0xFF && file[1] == 0xD8 && file[2] == 0xFF;
 }

@@ -31,6 +31,10 @@ namespace daljice {
 // Whether the bytes start with a JPEG start-of-image marker followed by another marker.
 bool LooksLikeJpeg(std::span<const std::uint8_t> file);
 
+// Refuses, as DecodeJpeg would, a JPEG whose frame header among `head`'s bytes declares a picture
+// over the limit; nothing when it declares less or the head ends before the frame header.
+void CheckJpegDeclaredSize(std::span<const std::uint8_t> head);
+
 // Decodes a whole JPEG file held in memory.
 ReadPicture DecodeJpeg(std::span<const std::uint8_t> file);
 

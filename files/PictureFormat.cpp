@@ -110,6 +110,54 @@ std::string OtherKindOf(std::span<const std::uint8_t> head, bool guess) {
   return {};
 }
 
+namespace {
+
+std::uint32_t Little32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
+}
+std::uint32_t Big32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return std::uint32_t{bytes[at]} << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+}
+
+// A BMP's width and height as its information header states them (signs dropped: a top-down
+// picture's height is negative); nothing when the head is too short to hold them.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> BmpDeclaredSize(std::span<const std::uint8_t> head) {
+  if (head.size() < 26) return std::nullopt;
+  const std::uint32_t headerSize = Little32(head, 14);
+  if (headerSize == 12) return std::pair<std::uint64_t, std::uint64_t>{head[18] | head[19] << 8, head[20] | head[21] << 8};
+  const auto magnitude = [](std::uint32_t v) {
+    return static_cast<std::uint64_t>(v & 0x80000000u ? 0x100000000ull - v : v);
+  };
+  return std::pair{magnitude(Little32(head, 18)), magnitude(Little32(head, 22))};
+}
+
+}  // namespace
+
+std::size_t PictureBytesAtMost(std::span<const std::uint8_t> head, std::size_t otherwise) {
+  const std::optional<PictureFormat> format = FormatOfContent(head);
+  if (!format) return head.size();
+  switch (*format) {
+    case PictureFormat::Bmp: {
+      const auto size = BmpDeclaredSize(head);
+      if (!size) return head.size();
+      const auto [width, height] = *size;
+      if (width * height > kMaxHeldPixels) DecodeBmp(head);  // refuses it, as the whole file would be
+      // At most four bytes a pixel and a row's padding (RLE codes take at most two bytes a pixel
+      // and two a row), after the headers and palette the pixel offset leaves room for.
+      const std::uint64_t bound = std::uint64_t{Little32(head, 10)} + (4 * width + 8) * height + kPictureHeadBytes;
+      return static_cast<std::size_t>(std::min<std::uint64_t>(bound, otherwise));
+    }
+    case PictureFormat::Png:
+      if (head.size() >= 24 && std::uint64_t{Big32(head, 16)} * Big32(head, 20) > kMaxHeldPixels) {
+        throw Error("PNG image is not valid (" + TooLargeText(Big32(head, 16), Big32(head, 20)) + ")");
+      }
+      return otherwise;
+    case PictureFormat::Jpeg: CheckJpegDeclaredSize(head); return otherwise;
+    case PictureFormat::Tiff: return otherwise;
+  }
+  return otherwise;
+}
+
 ReadPicture DecodePicture(std::span<const std::uint8_t> file, PictureFormat fallback, const ReadChoices& choices) {
   if (file.empty()) throw Error(std::string(kEmptyFileMessage));
   const std::optional<PictureFormat> format = FormatOfContent(file);

@@ -37,6 +37,17 @@ std::string OtherKindOf(std::span<const std::uint8_t> head, bool guess);
 
 inline constexpr std::string_view kEmptyFileMessage = "The file is empty (0 bytes)";
 
+// The first bytes of a picture file that are read before any more: enough for every header.
+inline constexpr std::size_t kPictureHeadBytes = std::size_t{1} << 16;
+
+// The most bytes a picture file whose first bytes are `head` (kPictureHeadBytes of them, or the
+// whole file when it is shorter) can need: a BMP's declared pixels at four bytes each and its
+// headers, no more than `head` for a file that is none of the four formats (its refusal needs no
+// more), `otherwise` for PNG, TIFF and JPEG, whose size their headers do not bound. A BMP, PNG or
+// JPEG header that declares more pixels than a picture may hold is refused here, with its
+// reader's message, before the rest of the file is read.
+std::size_t PictureBytesAtMost(std::span<const std::uint8_t> head, std::size_t otherwise);
+
 // How a picture is read beyond its bytes.
 struct ReadChoices {
   int page = 0;  // of a TIFF file, 0 for the first
