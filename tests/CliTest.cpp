@@ -352,6 +352,8 @@ TEST_F(Razpoznaj, FailuresNameTheFileAndTheReason) {
            {Path("folder.bmp"), "razpoznaj: Cannot open file " + Path("folder.bmp") + ": Is a directory\n"},
            {Path("broken.bmp"), "razpoznaj: " + Path("broken.bmp") + ": Stream read error\n"},
            {Path("x.gif"), "razpoznaj: " + Path("x.gif") + ": Unknown picture file extension (.gif)\n"},
+           // A device is read no further than its first bytes show it holds no picture.
+           {"/dev/zero", "razpoznaj: /dev/zero: not a picture: its first 4,096 bytes are all zero\n"},
            {"-j 1 " + missing + " " + Path("broken.bmp"),
             "razpoznaj: Cannot open file " + missing + ": No such file or directory\nrazpoznaj: " +
                 Path("broken.bmp") + ": Stream read error\n"},

@@ -9,9 +9,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "files/FileActions.h"
 #include "files/JpegFile.h"
 #include "files/PictureFormat.h"
 #include "files/PngFile.h"
@@ -20,6 +22,7 @@
 
 #include "AllocationGuard.h"
 #include "FileContents.h"
+#include "TempFolder.h"
 
 namespace daljice {
 namespace {
@@ -180,6 +183,61 @@ TEST(ScanRefusals, NameTheReasonQuicklyWithinABudgetAndQuietly) {
       EXPECT_EQ(outcome, c.message) << c.name;
     }
     EXPECT_LT(ms, 50) << c.name;
+  }
+}
+
+// A file is read no further than its header declares it can need: a header declaring too large a
+// picture, padded to 1.5 GB (a sparse file), is refused from its first bytes; one declaring a
+// small picture is read up to that picture's bytes. The allocation budget stands for the read: a
+// whole read of the file would take 1.5 GB.
+class BoundedRead : public testing_files::TempFolderTest {};
+
+TEST_F(BoundedRead, ReadsNoMoreThanTheHeaderDeclares) {
+  const auto header = [](std::int32_t width, std::int32_t height) {
+    std::vector<std::uint8_t> bytes(54, 0);
+    const auto put = [&](std::size_t at, std::uint32_t value, int size) {
+      for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(width), 4);
+    put(22, static_cast<std::uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    return bytes;
+  };
+  const std::uintmax_t padded = 1'500'000'000;
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> head;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"large.bmp", header(50000, 50000),
+       "Bitmap image is not valid (too large: it declares 50000 × 50000 pixels, over the limit of 268,435,456 "
+       "pixels (1 GiB held))"},
+      {"small.bmp", header(100, 100), "decoded"},  // its zero bytes are black pixels
+      {"large.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 1, 0, 0, 0, 1, 0, 0},
+       "PNG image is not valid (too large: it declares 65536 × 65536 pixels, over the limit of 268,435,456 pixels "
+       "(1 GiB held))"},
+      {"zeros.bmp", {0, 0, 0, 0}, "Bitmap image is not valid"},
+  };
+  for (const Case& c : cases) {
+    {
+      std::ofstream out(folder / c.name, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(c.head.data()), static_cast<std::streamsize>(c.head.size()));
+    }
+    fs::resize_file(folder / c.name, padded);
+    testing_allocation::AllocationLimit limit(std::size_t{48} << 20);
+    std::string outcome = "decoded";
+    try {
+      LoadPictureFile(Path(c.name));
+    } catch (const Error& e) {
+      outcome = e.Detailed();
+    }
+    EXPECT_EQ(outcome, c.message) << c.name;
   }
 }
 
