@@ -7,6 +7,7 @@
 #include "recognition/NestedRuns.h"
 #include "recognition/PairTransform.h"
 #include "recognition/Stages.h"
+#include "surface/Error.h"
 
 namespace daljice {
 
@@ -84,6 +85,22 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
   return true;
 }
 
+// The refusal of a run whose points the fast stage cannot count: its bounds hold for coordinates up
+// to kFastCoordinateLimit, and the exact transform would take minutes and gigabytes instead.
+Error BeyondFastLimit(const Point* points, int count) {
+  int column = 0, row = 0;
+  for (int i = 0; i < count; ++i) {
+    column = std::max(column, points[i].x);
+    row = std::max(row, points[i].y);
+  }
+  const bool across = column > kFastCoordinateLimit;
+  return Error("Points beyond the pair stage's limit: a point lies at " + std::string(across ? "column " : "row ") +
+               GroupedDigits(static_cast<std::uint64_t>(across ? column : row)) + ", and every pair is counted only " +
+               "within " + GroupedDigits(kFastCoordinateLimit) +
+               " pixels of the picture's top left corner; count near pairs (--pair-distance N, or the drawing mode) "
+               "or use --exact (at most " + GroupedDigits(PairTable::kMaxKept) + " pairs)");
+}
+
 }  // namespace
 
 void BuildPairs(RunContext& run) {
@@ -95,6 +112,9 @@ void BuildPairs(RunContext& run) {
   if (run.options.maxPairDistance > 0) {
     FormNearPairs(run);
     return;
+  }
+  if (run.options.pairs == PairPath::Fast && n >= 2 && !FastPairsCover(&tables.points[1], n)) {
+    throw BeyondFastLimit(&tables.points[1], n);
   }
   if (run.options.pairs == PairPath::Fast && FormPairsFast(run, surface, stamp, n)) return;
   const long long pairs = static_cast<long long>(n) * (n - 1) / 2;

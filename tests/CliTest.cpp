@@ -465,6 +465,24 @@ TEST_F(Razpoznaj, ReadsTheAskedPageOfATiffAndScansOfAnyName) {
   EXPECT_EQ(photo.count("error"), 0u);
 }
 
+// Over 65,535 pixels on a side every pair is refused at once, naming the limit, where the exact
+// transform once ran for minutes; near pairs and --exact still serve.
+TEST_F(Razpoznaj, PointsBeyondThePairStagesLimitAreRefusedAtOnce) {
+  Picture wide(70000, 2);
+  for (const int x : {10, 35000, 69990}) wide.At(x, 1) = kBlack;
+  const std::string picture = WritePicture("wide.bmp", wide);
+  const Result refused = Run(picture);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "razpoznaj: " + picture +
+                             ": Points beyond the pair stage's limit: a point lies at column 69,990, and every pair is "
+                             "counted only within 65,535 pixels of the picture's top left corner; count near pairs "
+                             "(--pair-distance N, or the drawing mode) or use --exact (at most 100,000,000 pairs)\n");
+  for (const char* options : {"--exact ", "--pair-distance 5 "}) {
+    const Result r = Run(options + picture);
+    EXPECT_EQ(r.status, 0) << options << r.err;
+  }
+}
+
 TEST_F(Razpoznaj, OutputFoldersAreCreated) {
   const Result one = Run("--save " + Path("a/b/c"));
   ASSERT_EQ(one.status, 0) << one.err;
