@@ -55,6 +55,7 @@ Exif ReadExif(const std::uint8_t* data, std::size_t size) {
 }
 
 struct Decoding {
+  std::uint64_t maxPixels;
   std::optional<OrientedPicture> out;
   int colours = 0;
   bool invertedCmyk = false;
@@ -69,7 +70,7 @@ struct Decoding {
         decoding.refusal = "it declares " + DeclaredPixels(header->width, header->height);
         return 0;
       }
-      if (std::uint64_t{header->width} * header->height > kMaxHeldPixels) {
+      if (std::uint64_t{header->width} * header->height > decoding.maxPixels) {
         decoding.refusal = TooLargeText(header->width, header->height);
         return 0;
       }
@@ -136,9 +137,9 @@ bool LooksLikeJpeg(std::span<const std::uint8_t> file) {
   return file.size() >= 3 && file[0] == 0xFF && file[1] == 0xD8 && file[2] == 0xFF;
 }
 
-ReadPicture DecodeJpeg(std::span<const std::uint8_t> file) {
+ReadPicture DecodeJpeg(std::span<const std::uint8_t> file, std::uint64_t maxPixels) {
   if (!LooksLikeJpeg(file)) Refuse("no JPEG signature");
-  Decoding decoding;
+  Decoding decoding{maxPixels, {}, 0, false, {}, {}, {}};
   char message[256] = {};
   const int result = daljice_jpeg_decode(file.data(), file.size(), kMaxLibraryMemory, kMaxScans, &decoding,
                                          &Decoding::Start, &Decoding::Row, message, sizeof message);

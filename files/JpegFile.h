@@ -25,6 +25,7 @@
 #include <span>
 
 #include "files/ReadPicture.h"
+#include "surface/Error.h"
 
 namespace daljice {
 
@@ -35,7 +36,7 @@ bool LooksLikeJpeg(std::span<const std::uint8_t> file);
 // over the limit; nothing when it declares less or the head ends before the frame header.
 void CheckJpegDeclaredSize(std::span<const std::uint8_t> head);
 
-// Decodes a whole JPEG file held in memory.
-ReadPicture DecodeJpeg(std::span<const std::uint8_t> file);
+// Decodes a whole JPEG file held in memory. A picture over `maxPixels` is refused as too large.
+ReadPicture DecodeJpeg(std::span<const std::uint8_t> file, std::uint64_t maxPixels = kMaxHeldPixels);
 
 }  // namespace daljice

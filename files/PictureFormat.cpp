@@ -167,8 +167,8 @@ ReadPicture DecodePicture(std::span<const std::uint8_t> file, PictureFormat fall
   switch (format.value_or(fallback)) {
     case PictureFormat::Bmp: return {DecodeBmp(file), {}};
     case PictureFormat::Png: return {DecodePng(file), {PngDotsPerInch(file), 0}};
-    case PictureFormat::Tiff: return DecodeTiff(file, choices.page);
-    case PictureFormat::Jpeg: return DecodeJpeg(file);
+    case PictureFormat::Tiff: return DecodeTiff(file, choices.page, choices.maxPixels);
+    case PictureFormat::Jpeg: return DecodeJpeg(file, choices.maxPixels);
   }
   return {DecodeBmp(file), {}};
 }

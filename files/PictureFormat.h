@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "files/ReadPicture.h"
+#include "surface/Error.h"
 
 namespace daljice {
 
@@ -51,6 +52,9 @@ std::size_t PictureBytesAtMost(std::span<const std::uint8_t> head, std::size_t o
 // How a picture is read beyond its bytes.
 struct ReadChoices {
   int page = 0;  // of a TIFF file, 0 for the first
+  // The most pixels a TIFF or JPEG picture may declare; less than the limit of every held picture
+  // only where a caller bounds the cost of one input (the fuzz targets).
+  std::uint64_t maxPixels = kMaxHeldPixels;
 };
 
 // Decodes a whole picture file held in memory: by its content when its first bytes name one of the

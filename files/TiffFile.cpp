@@ -293,7 +293,7 @@ bool LooksLikeTiff(std::span<const std::uint8_t> file) {
   return little || big;
 }
 
-ReadPicture DecodeTiff(std::span<const std::uint8_t> file, int page) {
+ReadPicture DecodeTiff(std::span<const std::uint8_t> file, int page, std::uint64_t maxPixels) {
   if (!LooksLikeTiff(file)) Refuse("no TIFF signature");
   MemoryFile memory{file, 0, {}};
   const TiffHandle tiff = Open(memory);
@@ -310,7 +310,7 @@ ReadPicture DecodeTiff(std::span<const std::uint8_t> file, int page) {
   if (declared.width == 0 || declared.height == 0) {
     Refuse("it declares " + DeclaredPixels(declared.width, declared.height));
   }
-  if (std::uint64_t{declared.width} * declared.height > kMaxHeldPixels) Refuse(TooLargeText(declared.width, declared.height));
+  if (std::uint64_t{declared.width} * declared.height > maxPixels) Refuse(TooLargeText(declared.width, declared.height));
 
   OrientedPicture out(static_cast<int>(declared.width), static_cast<int>(declared.height), declared.orientation);
   if (ReadsBySample(declared)) {

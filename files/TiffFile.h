@@ -29,6 +29,7 @@
 #include <span>
 
 #include "files/ReadPicture.h"
+#include "surface/Error.h"
 
 namespace daljice {
 
@@ -36,7 +37,7 @@ namespace daljice {
 bool LooksLikeTiff(std::span<const std::uint8_t> file);
 
 // Decodes page `page` (0 for the first) of a whole TIFF file held in memory. The facts give the
-// file's page count.
-ReadPicture DecodeTiff(std::span<const std::uint8_t> file, int page = 0);
+// file's page count. A page over `maxPixels` is refused as too large.
+ReadPicture DecodeTiff(std::span<const std::uint8_t> file, int page = 0, std::uint64_t maxPixels = kMaxHeldPixels);
 
 }  // namespace daljice

@@ -465,18 +465,20 @@ TEST_F(Razpoznaj, ReadsTheAskedPageOfATiffAndScansOfAnyName) {
   EXPECT_EQ(photo.count("error"), 0u);
 }
 
-// Over 65,535 pixels on a side every pair is refused at once, naming the limit, where the exact
-// transform once ran for minutes; near pairs and --exact still serve.
+// Over 65,535 pixels on a side more than a million pairs are refused at once, naming the limit,
+// where the exact transform once ran for minutes; near pairs and --exact still serve, and so do
+// fewer pairs (the golden pictures of tests/FastPathTest.cpp).
 TEST_F(Razpoznaj, PointsBeyondThePairStagesLimitAreRefusedAtOnce) {
   Picture wide(70000, 2);
-  for (const int x : {10, 35000, 69990}) wide.At(x, 1) = kBlack;
+  for (int x = 10; x < 70000; x += 46) wide.At(x, 1) = kBlack;  // 1,522 points, 1,157,481 pairs
   const std::string picture = WritePicture("wide.bmp", wide);
   const Result refused = Run(picture);
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "razpoznaj: " + picture +
-                             ": Points beyond the pair stage's limit: a point lies at column 69,990, and every pair is "
-                             "counted only within 65,535 pixels of the picture's top left corner; count near pairs "
-                             "(--pair-distance N, or the drawing mode) or use --exact (at most 100,000,000 pairs)\n");
+                             ": Points beyond the pair stage's limit: a point lies at column 69,976, and every pair is "
+                             "counted only within 65,535 pixels of the picture's top left corner (beyond it, at most "
+                             "1,000,000 pairs); count near pairs (--pair-distance N, or the drawing mode) or use "
+                             "--exact (at most 100,000,000 pairs)\n");
   for (const char* options : {"--exact ", "--pair-distance 5 "}) {
     const Result r = Run(options + picture);
     EXPECT_EQ(r.status, 0) << options << r.err;
