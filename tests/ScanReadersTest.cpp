@@ -1,12 +1,12 @@
 // TIFF and JPEG files (tests/data/scans, written by its make.py from libtiff's and libjpeg-turbo's
 // test pictures and variants of them): each reads to the pixels of the library's own decoder
 // (tiff2rgba, djpeg) under the readers' rules, the orientations turned as Pillow turns them; the
-// facts a file states are given; the bombs and broken files are refused quickly with their
-// messages, within a small allocation budget and without a word on the terminal.
+// facts a file states are given; the bombs and broken files are refused with their messages,
+// within a small allocation budget and without a word on the terminal (their time is measured
+// with farm-bench, not asserted here).
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -144,7 +144,7 @@ std::vector<std::uint8_t> Group4Page(std::uint32_t width, std::uint32_t height, 
   return bytes;
 }
 
-TEST(ScanRefusals, NameTheReasonQuicklyWithinABudgetAndQuietly) {
+TEST(ScanRefusals, NameTheReasonWithinABudgetAndQuietly) {
   std::vector<std::uint8_t> cutTiff = Bytes(kData / "grey-8.tif");
   cutTiff.resize(cutTiff.size() / 2);  // the directory is at its end
   std::vector<std::uint8_t> cutJpeg = Bytes(kData / "baseline.jpg");
@@ -171,9 +171,7 @@ TEST(ScanRefusals, NameTheReasonQuicklyWithinABudgetAndQuietly) {
   for (const Case& c : cases) {
     testing_allocation::AllocationLimit limit(std::size_t{48} << 20);
     testing::internal::CaptureStderr();
-    const auto start = std::chrono::steady_clock::now();
     const std::string outcome = Outcome(c.bytes);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
     if (c.message.empty()) {
       EXPECT_EQ(outcome.rfind(c.bytes[0] == 0xFF ? "JPEG image is not valid (" : "TIFF image is not valid (", 0), 0u)
@@ -182,7 +180,6 @@ TEST(ScanRefusals, NameTheReasonQuicklyWithinABudgetAndQuietly) {
     } else {
       EXPECT_EQ(outcome, c.message) << c.name;
     }
-    EXPECT_LT(ms, 50) << c.name;
   }
 }
 
