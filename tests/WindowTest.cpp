@@ -38,8 +38,11 @@
 #include "app/WindowDialogs.h"
 #include "drawing/Overlay.h"
 #include "files/FileActions.h"
+#include "files/PngFile.h"
 #include "surface/BmpFile.h"
 #include "surface/Picture.h"
+
+#include "FileContents.h"
 
 Q_DECLARE_METATYPE(daljice::Picture)
 
@@ -1488,6 +1491,22 @@ void WindowTest::droppedFileOpens() {
   WriteBmp(dir, "Image1.bmp", Blank(7, 5));
   window.Click("Button3");
   QCOMPARE(window.form.picture(), Blank(7, 5));
+  // A scan opens as well, read by what it holds: a JPEG and a TIFF, the JPEG named .bmp.
+  const QString scans = QStringLiteral(DALJICE_TEST_DATA "/scans/");
+  for (const auto& [source, name] : {std::pair{"baseline.jpg", "photo.bmp"}, std::pair{"bilevel-g4.tif", "scan.tif"}}) {
+    QFile::copy(scans + source, dir.filePath(name));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dir.filePath(name))});
+    QWidget* widget = window.Find("Image1");
+    QDragEnterEvent enter(widget->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QDropEvent drop(widget->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+    const QString reference = scans + QString(source).section('.', 0, 0) + ".png";
+    QTRY_COMPARE(window.form.picture(), DecodePng(testing_files::ReadFileBytes(reference.toStdString())));
+    QVERIFY2(window.dialogs->errors.empty(), name);
+  }
+  QVERIFY(window.dialogs->errors.empty());
 }
 
 // A run that found little says why in the status bar and which mode leads on; no box stops the
