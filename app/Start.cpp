@@ -28,8 +28,8 @@ bool ReadWhole(const QString& text, long long least, long long& value) {
 
 QString HelpText(const QString& usage) {
   QString text = usage + QStringLiteral(
-      "Find straight line segments in a BMP or PNG picture. PICTURE is opened at start, as Odpri\n"
-      "would open it. The options are razpoznaj's of the same names and hold for every run:\n"
+      "Find straight line segments in a BMP, PNG, TIFF or JPEG picture. PICTURE is opened at start,\n"
+      "as Odpri would open it. The options are razpoznaj's of the same names and hold for every run:\n"
       "  --dark N|auto       count a pixel as a point when each of its red, green and blue values\n"
       "                      is at most N (0 to 255; default 0); auto: each picture's own ink level\n"
       "  --thin              reduce thick strokes to their centre lines first\n"

@@ -32,6 +32,8 @@ struct PictureKind {
 inline constexpr PictureKind kPictureKinds[] = {
     {"Bitmap", "*.bmp"},
     {"PNG", "*.png"},
+    {"TIFF", "*.tif *.tiff"},
+    {"JPEG", "*.jpg *.jpeg *.jpe *.jfif"},
 };
 
 // The open dialog's filters: one per kind, in its order, then "All pictures" with all of them.

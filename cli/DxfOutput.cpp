@@ -8,10 +8,11 @@ namespace {
 struct UnitName {
   std::string_view name;
   DxfUnits units;
+  double perInch;  // 0: no length
 };
-constexpr UnitName kUnitNames[] = {{"unitless", DxfUnits::Unitless}, {"in", DxfUnits::Inches},
-                                   {"ft", DxfUnits::Feet},           {"mm", DxfUnits::Millimetres},
-                                   {"cm", DxfUnits::Centimetres},    {"m", DxfUnits::Metres}};
+constexpr UnitName kUnitNames[] = {{"unitless", DxfUnits::Unitless, 0}, {"in", DxfUnits::Inches, 1},
+                                   {"ft", DxfUnits::Feet, 1.0 / 12},    {"mm", DxfUnits::Millimetres, 25.4},
+                                   {"cm", DxfUnits::Centimetres, 2.54}, {"m", DxfUnits::Metres, 0.0254}};
 
 }  // namespace
 
@@ -20,6 +21,13 @@ std::optional<DxfUnits> DxfUnitsNamed(std::string_view name) {
     if (unit.name == name) return unit.units;
   }
   return std::nullopt;
+}
+
+double UnitsPerInch(DxfUnits units) {
+  for (const UnitName& unit : kUnitNames) {
+    if (unit.units == units) return unit.perInch;
+  }
+  return 0;
 }
 
 std::string DxfUnitNames() {

@@ -13,6 +13,8 @@ namespace daljice {
 
 // The units by their --units names: "unitless", "in", "ft", "mm", "cm", "m"; nothing for another.
 std::optional<DxfUnits> DxfUnitsNamed(std::string_view name);
+// How many of the units make an inch (25.4 for mm); 0 for unitless.
+double UnitsPerInch(DxfUnits units);
 // Those names for help texts: "unitless, in, ft, mm, cm or m".
 std::string DxfUnitNames();
 

@@ -108,6 +108,13 @@ void AddVectorOptions(CLI::App& app, Options& options, std::string& scaleText, s
                  "The DXF drawing's units, stated in its header: " + DxfUnitNames() + ". Default unitless.")
       ->check(CLI::Validator([](std::string& text) { return CheckUnits(text); }, ""))
       ->type_name("NAME");
+  app.add_option("--dpi", options.dpi,
+                 "With --units of a length (in, ft, mm, cm, m) and no --scale, the pictures' resolution in "
+                 "dots per inch, whatever they state. Without it the scale is each picture's own "
+                 "resolution (TIFF's resolution tags, PNG's pHYs chunk, JPEG's JFIF or EXIF density; the "
+                 "JSON's \"dpi\"), and 1 unit a pixel for a picture that states none.")
+      ->check(CLI::Validator([](std::string& text) { return CheckScale(text); }, ""))
+      ->type_name("N");
 }
 
 void AddRunOptions(CLI::App& app, Options& options, std::string& darkText, bool& drawing) {
@@ -160,6 +167,7 @@ void ResolveTexts(const CLI::App& app, Options& options, const std::string& dark
   }
   options.outputOptions.preset = options.request.preset;
   if (!scaleText.empty()) std::from_chars(scaleText.data(), scaleText.data() + scaleText.size(), options.outputOptions.scale);
+  options.scaleStated = !scaleText.empty();
   if (!unitsText.empty()) options.outputOptions.units = *DxfUnitsNamed(unitsText);
 }
 
@@ -170,7 +178,7 @@ bool Options::AnyToStandardOutput() const {
 }
 
 std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
-  CLI::App app{"Finds straight line segments in BMP and PNG pictures: collects the black pixels, counts the "
+  CLI::App app{"Finds straight line segments in BMP, PNG, TIFF and JPEG pictures: collects the black pixels, counts the "
                "lines through every pair of them, merges the strongest into averaged lines and "
                "traces each line to list where its segments start and end."};
   app.set_version_flag("--version", std::string("razpoznaj ") + DALJICE_VERSION, "Print the version and exit");
@@ -181,8 +189,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
              "on success, 1 when a picture failed, 2 on a usage error. See razpoznaj(1).");
   app.formatter_fn([](const CLI::App* shown, const std::string&, CLI::AppFormatMode) { return HelpText(*shown); });
   app.add_option("pictures", options.pictures,
-                 "BMP or PNG pictures to recognise, each on its own; - reads one from standard input, "
-                 "and a name without an extension (/dev/stdin) is read by its content. Default: the "
+                 "BMP, PNG, TIFF or JPEG pictures to recognise, each on its own, each read by its content "
+                 "whatever its name; - reads one from standard input. Default: the "
                  "built-in 400 x 300 picture with one vertical segment.");
   AddSettings(app, options);
   app.add_flag("--json", options.json,
@@ -192,6 +200,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
                  "Also write a-b.txt and Koordinate.txt into this folder, creating it (with several "
                  "pictures: into DIR/<picture name>/).")
       ->type_name("DIR");
+  app.add_option("--page", options.page,
+                 "Read page N of a TIFF file of several pages, counting from 1 (the JSON's \"pages\" says how "
+                 "many it has). Default 1.")
+      ->check(WholeNumber(1))
+      ->type_name("N");
   AddOutputs(app, options);
   std::string scaleText, unitsText, darkText;
   bool drawing = false;
@@ -212,11 +225,28 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
     return kExitUsage;
   }
   ResolveTexts(app, options, darkText, drawing, scaleText, unitsText);
+  if (options.page > 0) --options.page;  // counted from 1 on the command line
   return std::nullopt;
+}
+
+OutputOptions OutputOptionsFor(const Options& options, double statedDpi, double& usedDpi) {
+  OutputOptions chosen = options.outputOptions;
+  usedDpi = 0;
+  const double perInch = UnitsPerInch(chosen.units);
+  const double dpi = options.dpi > 0 ? options.dpi : statedDpi;
+  if (perInch > 0 && !options.scaleStated && dpi > 0) {
+    chosen.scale = perInch / dpi;
+    usedDpi = dpi;
+  }
+  return chosen;
 }
 
 std::string CheckOptions(const Options& options) {
   const bool several = options.pictures.size() > 1;
+  if (options.dpi > 0 && options.scaleStated) return "--dpi and --scale both set the DXF's scale: give one";
+  if (options.dpi > 0 && UnitsPerInch(options.outputOptions.units) == 0) {
+    return "--dpi needs --units of a length (in, ft, mm, cm or m)";
+  }
   if (std::count(options.pictures.begin(), options.pictures.end(), kStandardStream) > 1) {
     return "standard input (-) can be read only once";
   }

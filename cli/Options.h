@@ -22,6 +22,9 @@ struct Options {
   OutputFiles outputs;           // one file (or folder) per row of kOutputs
   OutputOptions outputOptions;   // what shapes the outputs
   int jobs = 0;                  // 0: one per core
+  bool scaleStated = false;      // --scale was given
+  double dpi = 0;                // --dpi: the pictures' resolution whatever they state; 0 none
+  int page = 0;                  // --page N less one: the page of a TIFF file read, 0 the first
   bool timings = false;
 
   // An output goes to standard output; the lists then go to standard error.
@@ -31,6 +34,11 @@ struct Options {
 // Parses the command line into `options`. Nothing: go on. Otherwise the exit status, after the
 // help, the version or a usage error ("razpoznaj: ... (see razpoznaj --help)") was printed.
 std::optional<int> ParseCommandLine(int argc, char** argv, Options& options);
+
+// The outputs' options for one picture: with --units of a length and no --scale, the scale is the
+// picture's own, DXF units per pixel = units per inch / dpi, by --dpi or else the resolution the
+// file states (`statedDpi`, 0 when none). `usedDpi` is set to the resolution taken, 0 when none.
+OutputOptions OutputOptionsFor(const Options& options, double statedDpi, double& usedDpi);
 
 // What is wrong with the options as a whole, "" when nothing is.
 std::string CheckOptions(const Options& options);

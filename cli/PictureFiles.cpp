@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/FileActions.h"
+#include "files/PictureFormat.h"
 #include "files/PngFile.h"
 #include "surface/BmpFile.h"
 #include "surface/Error.h"
@@ -22,7 +23,7 @@ std::string ReasonOf(int error) { return std::generic_category().message(error);
 
 PictureBytes ReadStandardInput() {
   PictureBytes bytes;
-  if (!ReadPictureBytes(STDIN_FILENO, 0, bytes)) {
+  if (!ReadPictureFile(STDIN_FILENO, 0, bytes)) {
     const std::string reason = ReasonOf(errno);
     throw Error("Stream read error: " + reason, "Cannot read standard input: " + reason);
   }
@@ -42,7 +43,7 @@ PictureBytes ReadAnyFile(const std::string& name) {
     reason = ReasonOf(errno);
   } else if (S_ISDIR(info.st_mode)) {
     reason = ReasonOf(EISDIR);
-  } else if (!ReadPictureBytes(fd, S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0, bytes)) {
+  } else if (!ReadPictureFile(fd, S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0, bytes)) {
     reason = ReasonOf(errno);
   }
   ::close(fd);
@@ -56,13 +57,10 @@ std::string DisplayNameOf(const std::string& picture) {
   return picture == kStandardStream ? "(standard input)" : EscapeControlCharacters(picture);
 }
 
-Picture LoadNamedPicture(const std::string& picture) {
-  const auto decode = [](const PictureBytes& bytes) {
-    return LooksLikePng(bytes) ? DecodePng(bytes) : DecodeBmp(bytes);
-  };
-  if (picture == kStandardStream) return decode(ReadStandardInput());
-  if (ExtensionOf(picture).empty()) return decode(ReadAnyFile(picture));
-  return LoadPicture(picture);
+ReadPicture LoadNamedPicture(const std::string& picture, const ReadChoices& choices) {
+  if (picture == kStandardStream) return DecodeByContent(ReadStandardInput(), choices);
+  if (ExtensionOf(picture).empty()) return DecodeByContent(ReadAnyFile(picture), choices);
+  return LoadPictureFile(picture, choices);
 }
 
 std::string PictureBytesFor(std::string_view name, const Picture& picture) {

@@ -24,13 +24,13 @@ void CreateFolder(const std::string& folder) {
 }
 
 // Each asked-for output of the outputs table, then the saved lists.
-void WriteOutputs(const Options& options, const Job& job, const PictureRun& run, Outcome& outcome) {
+void WriteOutputs(const OutputOptions& outputOptions, const Job& job, const PictureRun& run, Outcome& outcome) {
   if (job.pictureFolders) {
     for (const std::string& file : job.outputs) {
       if (!file.empty()) CreateFolder(fs::path(file).parent_path().string());
     }
   }
-  const OutputContext context{run, options.outputOptions};
+  const OutputContext context{run, outputOptions};
   for (std::size_t row = 0; row < kOutputs.size(); ++row) {
     const std::string& file = job.outputs[row];
     if (file.empty()) continue;
@@ -57,9 +57,12 @@ bool ReadsOriginal(const Job& job) {
 
 // The lists, or the JSON object, of a run; `outputError` is an output's failure after the run.
 std::string ResultText(const Options& options, const Job& job, bool batch, const PictureRun& run,
+                       const PictureFacts& facts, double usedDpi,
                        const std::vector<std::string>& warnings, const std::optional<Failure>& outputError) {
   if (options.json) {
     JsonMembers result = ResultJson(job.picture, run, options.request.preset);
+    if (facts.pages > 0) result.Set("pages", facts.pages);  // a TIFF file's only
+    if (usedDpi > 0) result.Set("dpi", usedDpi);            // only where it made the scale
     // A run's own error comes first; an output that failed after a good run is the error.
     if (run.error) {
       result.Set("error", *run.error);
@@ -98,7 +101,16 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, WorkingTab
     return outcome;
   };
   Picture picture;
-  if (const auto error = FailureOf([&] { picture = job.picture ? LoadNamedPicture(*job.picture) : DefaultPicture(); })) {
+  PictureFacts facts;
+  if (const auto error = FailureOf([&] {
+        if (!job.picture) {
+          picture = DefaultPicture();
+          return;
+        }
+        ReadPicture read = LoadNamedPicture(*job.picture, ReadChoices{options.page});
+        picture = std::move(read.picture);
+        facts = read.facts;
+      })) {
     return failBeforeRun(*error);
   }
 
@@ -116,9 +128,11 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, WorkingTab
   if (options.timings) outcome.err += TimingsText(WhoOf(job.picture), *run);
   const std::vector<std::string> warnings = RunWarnings(*run, OptionSpelling::CommandLine);
   for (const std::string& warning : warnings) outcome.err += "razpoznaj: " + WhoOf(job.picture) + warning + "\n";
-  const std::optional<Failure> outputError = FailureOf([&] { WriteOutputs(options, job, *run, outcome); });
+  double usedDpi = 0;
+  const OutputOptions outputOptions = OutputOptionsFor(options, facts.dpi, usedDpi);
+  const std::optional<Failure> outputError = FailureOf([&] { WriteOutputs(outputOptions, job, *run, outcome); });
   if (outputError) fail(*outputError);
-  outcome.out = ResultText(options, job, batch, *run, warnings, outputError);
+  outcome.out = ResultText(options, job, batch, *run, facts, usedDpi, warnings, outputError);
   return outcome;
 }
 

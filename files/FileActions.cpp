@@ -13,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "files/PictureFormat.h"
 #include "files/PngFile.h"
 #include "surface/BmpFile.h"
 #include "surface/Error.h"
@@ -54,7 +55,7 @@ PictureBytes ReadWholeFile(const std::string& name) {
     throw CannotOpenFile(name, reason);
   }
   PictureBytes bytes;
-  if (!ReadPictureBytes(fd, static_cast<std::size_t>(info.st_size), bytes)) {
+  if (!ReadPictureFile(fd, static_cast<std::size_t>(info.st_size), bytes)) {
     const int error = errno;
     ::close(fd);
     throw CannotOpenFile(name, ReasonOf(error));
@@ -101,19 +102,21 @@ std::string ExtensionOf(std::string_view name) {
   return std::string(after);
 }
 
-bool ReadPictureBytes(int fd, std::size_t size, PictureBytes& bytes) {
+bool ReadPictureBytes(int fd, std::size_t size, PictureBytes& bytes, std::size_t limit) {
   // Read straight into the bytes, as many as the file says it holds and then a chunk at a time
   // while it still gives more (a file may grow while it is read, and a pipe says nothing): a
   // picture is megabytes, and a copy through a buffer cost more than the read. One byte more than
   // the file holds lets the read that finds its end do so without growing (and so moving) the
   // bytes.
-  std::size_t filled = 0;
+  std::size_t filled = bytes.size();
   constexpr std::size_t kChunk = 1 << 16;
-  bytes.resize(std::min(size, kMaxPictureFileBytes - 1) + 1);
+  limit = std::min(limit, kMaxPictureFileBytes);
+  if (filled >= limit) return true;
+  bytes.resize(std::max(filled, std::min(size, limit - 1) + 1));
   while (true) {
     if (filled == bytes.size()) {
-      if (filled == kMaxPictureFileBytes) break;
-      bytes.resize(std::min(filled + kChunk, kMaxPictureFileBytes));
+      if (filled == limit) break;
+      bytes.resize(std::min(filled + kChunk, limit));
     }
     const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (got < 0 && errno == EINTR) continue;
@@ -125,14 +128,31 @@ bool ReadPictureBytes(int fd, std::size_t size, PictureBytes& bytes) {
   return true;
 }
 
-Picture LoadPicture(const std::string& name) {
+bool ReadPictureFile(int fd, std::size_t size, PictureBytes& bytes) {
+  if (!ReadPictureBytes(fd, std::min(size, kPictureHeadBytes), bytes, kPictureHeadBytes)) return false;
+  if (bytes.size() < kPictureHeadBytes) return true;  // the whole file
+  return ReadPictureBytes(fd, size, bytes, PictureBytesAtMost(bytes, kMaxPictureFileBytes));
+}
+
+Picture LoadPicture(const std::string& name) { return LoadPictureFile(name).picture; }
+
+ReadPicture LoadPictureFile(const std::string& name, const ReadChoices& choices) {
   const std::string extension = ExtensionOf(name);
-  const bool png = EqualsIgnoringCase(extension, "png");
-  if (!png && !EqualsIgnoringCase(extension, "bmp")) {
-    throw Error("Unknown picture file extension (." + extension + ")");
+  if (const std::optional<PictureFormat> named = FormatOfExtension(extension)) {
+    return DecodePicture(ReadWholeFile(name), *named, choices);
   }
-  const PictureBytes bytes = ReadWholeFile(name);
-  return png ? DecodePng(bytes) : DecodeBmp(bytes);
+  // A name of another kind is refused as the window always refused it, unless its content is a
+  // picture after all, or says what it is.
+  const Error unknown("Unknown picture file extension (." + extension + ")");
+  PictureBytes bytes;
+  try {
+    bytes = ReadWholeFile(name);
+  } catch (const Error&) {
+    throw unknown;
+  }
+  if (FormatOfContent(bytes)) return DecodePicture(bytes, PictureFormat::Bmp, choices);
+  if (const std::string other = OtherKindOf(bytes, true); !other.empty()) throw Error(other);
+  throw unknown;
 }
 
 namespace {

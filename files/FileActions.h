@@ -1,6 +1,7 @@
 #pragma once
 // The file side of both front ends: loading a picture by name ("Odpri", "Osvezi"), writing the two
-// result lists ("Shrani") and writing pictures. Standard library only, and libpng for PNG files.
+// result lists ("Shrani") and writing pictures. Standard library only, and libspng, libtiff and
+// libjpeg-turbo for PNG, TIFF and JPEG files.
 //
 // Every file is written atomically: the bytes go to a temporary file in the target's folder
 // (named ".<name>.XXXXXX", so a leftover of a killed process is recognisable), which is flushed to
@@ -16,15 +17,19 @@
 //
 // Failures throw daljice::Error with the exact messages the window shows, and the longer texts
 // the command line prints (Error::Detailed), which name the file and give the system's reason:
-//   "Unknown picture file extension (.%s)"  the name's extension is neither "bmp" nor "png" (any
-//                                           case); %s is the extension as typed, empty when there
-//                                           is none
+//   "Unknown picture file extension (.%s)"  the name's extension names no picture format (any
+//                                           case) and the file is no picture or cannot be read;
+//                                           %s is the extension as typed, empty when there is none
+//   "The file is empty (0 bytes)", "a GIF picture: not read; convert it to PNG", ...
+//                                           what the file holds instead (files/PictureFormat.h)
 //   "Cannot open file %s"                   the file cannot be opened or read; %s is the name
 //                                           (detailed: "Cannot open file %s: <reason>", for
 //                                           instance "No such file or directory", "Is a
 //                                           directory", "Not a regular file")
 //   "Bitmap image is not valid", "Stream read error"   from the BMP reader (surface/BmpFile.h)
 //   "PNG image is not valid (%s)"           from the PNG reader (files/PngFile.h)
+//   "TIFF image is not valid (%s)", "JPEG image is not valid (%s)"   from the TIFF and JPEG readers
+//                                           (files/TiffFile.h, files/JpegFile.h)
 //   "Cannot create file %s"                 a result file cannot be created or renamed into place;
 //                                           %s is its full path (detailed: "Cannot create file %s:
 //                                           <reason>", for instance "Read-only file system", "No
@@ -39,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/PictureFormat.h"
 #include "surface/Picture.h"
 #include "surface/Platform.h"
 
@@ -51,9 +57,15 @@ inline constexpr std::string_view kSegmentFileName = "Koordinate.txt";
 // follows it; empty otherwise.
 std::string ExtensionOf(std::string_view name);
 
-// Loads a picture file by name: a ".bmp" name as BMP, a ".png" name as PNG. On failure nothing is
-// returned and nothing changes.
+// Loads a picture file by name. A name whose extension names a picture format (files/
+// PictureFormat.h) is read by its content, and by that format's reader when its first bytes are
+// none of the four; a name of any other extension is read only when its content is a picture (or
+// refused with what it looks like), and refused as an unknown extension otherwise, a missing file
+// included. On failure nothing is returned and nothing changes.
 Picture LoadPicture(const std::string& name);
+
+// The same, with what the file says about itself, and a page of a TIFF file other than the first.
+ReadPicture LoadPictureFile(const std::string& name, const ReadChoices& choices = {});
 
 // A held picture may take 1 GiB; a file that fills it needs at most that much pixel data plus
 // headers and a palette. Bytes beyond this are never needed, so they are never read.
@@ -68,7 +80,15 @@ using PictureBytes = std::vector<std::uint8_t, LargeBlockAllocator<std::uint8_t>
 // kMaxPictureFileBytes, whichever comes first. `size` is what the file says it holds (0 when it
 // cannot say, as a pipe cannot): that much is asked for at once. False, with errno set and `fd`
 // left open, when a read fails.
-bool ReadPictureBytes(int fd, std::size_t size, PictureBytes& bytes);
+// Bytes already in `bytes` are kept and added to; `limit` bounds them all (kMaxPictureFileBytes at
+// most).
+bool ReadPictureBytes(int fd, std::size_t size, PictureBytes& bytes, std::size_t limit = kMaxPictureFileBytes);
+
+// Reads a picture file from `fd` as ReadPictureBytes does, but no further than what its first bytes
+// declare it can need (PictureBytesAtMost, files/PictureFormat.h): kPictureHeadBytes first, then
+// the rest up to that bound. A header that declares too large a picture throws its reader's
+// refusal before anything more is read; false, with errno set, when a read fails.
+bool ReadPictureFile(int fd, std::size_t size, PictureBytes& bytes);
 
 // Writes bytes to a file atomically (see above). A new file gets 0666 less the umask, an existing
 // one keeps its mode; a symbolic link at `path` is replaced, not written through.

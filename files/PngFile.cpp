@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "files/SampleRules.h"
 #include "surface/Error.h"
 
 namespace daljice {
@@ -183,17 +184,6 @@ void Check(int result) {
   if (result != 0) Refuse(spng_strerror(result));
 }
 
-// A decoded sample pair over white: alpha 0 shows the page, 65535 the sample; both 16 bits.
-inline std::uint32_t OverWhite(std::uint32_t sample, std::uint32_t alpha) {
-  constexpr std::uint32_t kFull = 65535;
-  if (alpha == kFull) return sample;
-  const std::uint64_t mixed = std::uint64_t{sample} * alpha + std::uint64_t{kFull} * (kFull - alpha);
-  return static_cast<std::uint32_t>((mixed + kFull / 2) / kFull);
-}
-
-// 16 bits to 8, rounded: 257 * v reads v.
-inline std::uint8_t To8Bits(std::uint32_t sample) { return static_cast<std::uint8_t>((sample * 255 + 32767) / 65535); }
-
 }  // namespace
 
 bool LooksLikePng(std::span<const std::uint8_t> file) {
@@ -250,6 +240,20 @@ Picture DecodePng(std::span<const std::uint8_t> file) {
     if (result == SPNG_EOI) break;
   }
   return picture;
+}
+
+double PngDotsPerInch(std::span<const std::uint8_t> file) {
+  if (!LooksLikePng(file)) return 0;
+  constexpr double kInchesPerMetre = 0.0254;
+  for (std::size_t at = kSignature.size(); file.size() - at >= kChunkFrame;) {
+    const std::uint32_t length = Get32(file, at);
+    if (length > file.size() - at - kChunkFrame) return 0;
+    const std::string name = ChunkName(file.subspan(at + 4, 4));
+    if (name == "IDAT" || name == "IEND") return 0;
+    if (name == "pHYs" && length == 9 && file[at + 8 + 8] == 1) return Get32(file, at + 8) * kInchesPerMetre;
+    at += kChunkFrame + length;
+  }
+  return 0;
 }
 
 std::vector<std::uint8_t> EncodePng(const Picture& picture) {

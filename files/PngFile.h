@@ -53,6 +53,10 @@ bool LooksLikePng(std::span<const std::uint8_t> file);
 // Decodes a whole PNG file held in memory.
 Picture DecodePng(std::span<const std::uint8_t> file);
 
+// The resolution a PNG file states in its pHYs chunk, in pixels per inch across; 0 when it has none
+// or states an aspect ratio only (unit 0). Only the chunks before the image data are looked at.
+double PngDotsPerInch(std::span<const std::uint8_t> file);
+
 // Encodes a picture as an 8-bit RGB PNG. An empty picture throws "PNG image is not valid (...)".
 std::vector<std::uint8_t> EncodePng(const Picture& picture);
 

@@ -7,6 +7,7 @@
 #include "recognition/NestedRuns.h"
 #include "recognition/PairTransform.h"
 #include "recognition/Stages.h"
+#include "surface/Error.h"
 
 namespace daljice {
 
@@ -84,6 +85,28 @@ bool FormPairsFast(RunContext& run, PictureSurface& surface, std::uint64_t stamp
   return true;
 }
 
+// Points beyond the fast stage's coordinate limit are counted by the exact transform as long as
+// their pairs take it under a second (about 1,400 points); more would take minutes and gigabytes
+// (14,000 points: 40 s and 1.6 GB), so such a run is refused before its pairs are formed.
+constexpr long long kMaxPairsBeyondFastLimit = 1'000'000;
+
+// The refusal of a run whose points the fast stage cannot count: its bounds hold for coordinates up
+// to kFastCoordinateLimit.
+Error BeyondFastLimit(const Point* points, int count) {
+  int column = 0, row = 0;
+  for (int i = 0; i < count; ++i) {
+    column = std::max(column, points[i].x);
+    row = std::max(row, points[i].y);
+  }
+  const bool across = column > kFastCoordinateLimit;
+  return Error("Points beyond the pair stage's limit: a point lies at " + std::string(across ? "column " : "row ") +
+               GroupedDigits(static_cast<std::uint64_t>(across ? column : row)) + ", and every pair is counted only " +
+               "within " + GroupedDigits(kFastCoordinateLimit) +
+               " pixels of the picture's top left corner (beyond it, at most " + GroupedDigits(kMaxPairsBeyondFastLimit) +
+               " pairs); count near pairs (--pair-distance N, or the drawing mode) or use --exact (at most " +
+               GroupedDigits(PairTable::kMaxKept) + " pairs)");
+}
+
 }  // namespace
 
 void BuildPairs(RunContext& run) {
@@ -96,8 +119,11 @@ void BuildPairs(RunContext& run) {
     FormNearPairs(run);
     return;
   }
-  if (run.options.pairs == PairPath::Fast && FormPairsFast(run, surface, stamp, n)) return;
   const long long pairs = static_cast<long long>(n) * (n - 1) / 2;
+  if (run.options.pairs == PairPath::Fast && pairs > kMaxPairsBeyondFastLimit && !FastPairsCover(&tables.points[1], n)) {
+    throw BeyondFastLimit(&tables.points[1], n);
+  }
+  if (run.options.pairs == PairPath::Fast && FormPairsFast(run, surface, stamp, n)) return;
   if (pairs > PairTable::kMaxKept) {
     throw Error("Too many pairs for the exact transform (" + IntText(pairs) + " pairs of " + IntText(n) +
                 " points; it keeps at most " + IntText(PairTable::kMaxKept) + ")");

@@ -43,7 +43,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-targets=(fuzz_bmp fuzz_png fuzz_run)
+targets=(fuzz_bmp fuzz_png fuzz_tiff fuzz_jpeg fuzz_run)
 [ -n "${only+x}" ] && targets=("${only[@]}")
 build=$root/build-fuzz
 
@@ -54,14 +54,17 @@ fi
 [ -n "$cxx" ] || { echo "fuzz: clang++ is needed (apt-get install clang libclang-rt-14-dev)" >&2; exit 2; }
 
 start=$(date +%s)
-cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The JPEG reader's C part is built by the matching clang.
+cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="${cxx/clang++/clang}" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"
 built=$(date +%s)
 
 # Seeds: the project's copy of the BMP suite (good, questionable and bad files) and small inputs
 # built in code.
 mkdir -p "$build/seeds/bmp" "$build/seeds/run" "$build/seeds/png" "$build/findings" \
-         "$build/corpus/fuzz_bmp" "$build/corpus/fuzz_run" "$build/corpus/fuzz_png"
+         "$build/corpus/fuzz_bmp" "$build/corpus/fuzz_run" "$build/corpus/fuzz_png" \
+         "$build/corpus/fuzz_tiff" "$build/corpus/fuzz_jpeg"
 "$build/make_seeds" "$build/seeds/bmp" "$build/seeds/run" "$build/seeds/png"
 suite=$root/tests/data/bmpsuite
 bmp_seeds=("$build/seeds/bmp" "$suite/g" "$suite/q" "$suite/b")
@@ -84,6 +87,7 @@ if [ "$update" = 1 ]; then
     case $name in
       fuzz_bmp) limit=70000 seeds=("${bmp_seeds[@]}") ;;
       fuzz_png) limit=20000 seeds=("$build/seeds/png" "$root/tests/data/pngsuite/suite") ;;
+      fuzz_tiff | fuzz_jpeg) limit=30000 seeds=() ;;
       *) limit=4200 seeds=("$build/seeds/run") ;;
     esac
     "$build/$name" -merge=1 -max_len="$limit" -timeout=10 -rss_limit_mb=2048 "$fresh" \
@@ -112,6 +116,8 @@ arguments_of() {
     fuzz_bmp) echo -max_len=70000 "$build/corpus/fuzz_bmp" "${bmp_seeds[@]}" ;;
     # Small pictures: the target skips those declaring more than 256 Ki pixels.
     fuzz_png) echo -max_len=20000 "$build/corpus/fuzz_png" "$build/seeds/png" "$root/tests/data/pngsuite/suite" ;;
+    # The small pictures of tests/data/scans are the committed corpus.
+    fuzz_tiff | fuzz_jpeg) echo -max_len=30000 "$build/corpus/$1" ;;
     # A 64 x 64 picture takes at most 4096 run bytes after the settings.
     fuzz_run) echo -max_len=4200 -dict="$root/fuzz/settings.dict" "$build/corpus/fuzz_run" "$build/seeds/run" ;;
   esac

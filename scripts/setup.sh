@@ -14,12 +14,12 @@ cd "$(dirname "$0")/.."
 programs=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev
-  libcli11-dev nlohmann-json3-dev libspng-dev
+  libcli11-dev nlohmann-json3-dev libspng-dev libtiff-dev libjpeg62-turbo-dev
   python3-dev python3-pybind11 python3-numpy
   fonts-wine fonts-liberation2
 )
 checks=(
-  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libtiff-tools libjpeg-turbo-progs
   xvfb xauth openbox xdotool
   clang libclang-rt-14-dev
   lintian desktop-file-utils

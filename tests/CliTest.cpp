@@ -309,7 +309,7 @@ TEST_F(Razpoznaj, ReadsAPictureFromStandardInput) {
   }
   const Result empty = Run("-");
   EXPECT_EQ(empty.status, 1);
-  EXPECT_EQ(empty.err, "razpoznaj: (standard input): Stream read error\n");
+  EXPECT_EQ(empty.err, "razpoznaj: (standard input): The file is empty (0 bytes)\n");
   EXPECT_EQ(Run("- -").status, 2);
 
   // Without a picture the built-in one is recognised whatever standard input holds, with a warning
@@ -352,6 +352,8 @@ TEST_F(Razpoznaj, FailuresNameTheFileAndTheReason) {
            {Path("folder.bmp"), "razpoznaj: Cannot open file " + Path("folder.bmp") + ": Is a directory\n"},
            {Path("broken.bmp"), "razpoznaj: " + Path("broken.bmp") + ": Stream read error\n"},
            {Path("x.gif"), "razpoznaj: " + Path("x.gif") + ": Unknown picture file extension (.gif)\n"},
+           // A device is read no further than its first bytes show it holds no picture.
+           {"/dev/zero", "razpoznaj: /dev/zero: not a picture: its first 4,096 bytes are all zero\n"},
            {"-j 1 " + missing + " " + Path("broken.bmp"),
             "razpoznaj: Cannot open file " + missing + ": No such file or directory\nrazpoznaj: " +
                 Path("broken.bmp") + ": Stream read error\n"},
@@ -430,10 +432,56 @@ TEST_F(Razpoznaj, UsageErrorsAreOneShortLine) {
            {"--overlay o.GIF x.bmp", "razpoznaj: --overlay o.GIF: only BMP and PNG pictures can be written (name the file .bmp or .png)\n"},
            {"--dark 256", "razpoznaj: --dark: must be a whole number from 0 to 255, or auto (see razpoznaj --help)\n"},
            {"--dark -1", "razpoznaj: --dark: must be a whole number from 0 to 255, or auto (see razpoznaj --help)\n"},
+           {"--page 0", "razpoznaj: --page: must be a whole number of at least 1 (see razpoznaj --help)\n"},
+           {"--dpi 0 --units mm", "razpoznaj: --dpi: must be a number above 0 (see razpoznaj --help)\n"},
+           {"--dpi 300", "razpoznaj: --dpi needs --units of a length (in, ft, mm, cm or m)\n"},
+           {"--dpi 300 --units unitless", "razpoznaj: --dpi needs --units of a length (in, ft, mm, cm or m)\n"},
+           {"--dpi 300 --units mm --scale 2", "razpoznaj: --dpi and --scale both set the DXF's scale: give one\n"},
        }) {
     const Result r = Run(c.arguments);
     EXPECT_EQ(r.status, 2) << c.arguments;
     EXPECT_EQ(r.err, c.err) << c.arguments;
+  }
+}
+
+// A TIFF file's first page unless another is asked for; its JSON says how many pages it has, a
+// BMP's says nothing of pages. A JPEG named .bmp is read as the JPEG it is.
+TEST_F(Razpoznaj, ReadsTheAskedPageOfATiffAndScansOfAnyName) {
+  const std::string scans = (std::filesystem::path(DALJICE_TEST_DATA) / "scans").string();
+  const std::string pages = scans + "/pages.tif";
+  const json first = json::parse(Run("--json " + pages).out);
+  EXPECT_EQ(first["pages"], 2);
+  EXPECT_EQ(first.count("dpi"), 0u);
+  const json second = json::parse(Run("--json --page 2 " + pages).out);
+  EXPECT_EQ(second["pages"], 2);
+  EXPECT_NE(first["label1"], second["label1"]);  // the two pages hold other pictures
+  const Result beyond = Run("--page 3 " + pages);
+  EXPECT_EQ(beyond.status, 1);
+  EXPECT_EQ(beyond.err, "razpoznaj: " + pages + ": TIFF image is not valid (it has 2 pages; page 3 was asked for)\n");
+  EXPECT_EQ(json::parse(Run("--json").out).count("pages"), 0u);
+  std::filesystem::copy_file(scans + "/baseline.jpg", folder / "photo.bmp");
+  const json photo = json::parse(Run("--json " + Path("photo.bmp")).out);
+  EXPECT_EQ(photo["width"], 227);
+  EXPECT_EQ(photo.count("error"), 0u);
+}
+
+// Over 65,535 pixels on a side more than a million pairs are refused at once, naming the limit,
+// where the exact transform once ran for minutes; near pairs and --exact still serve, and so do
+// fewer pairs (the golden pictures of tests/FastPathTest.cpp).
+TEST_F(Razpoznaj, PointsBeyondThePairStagesLimitAreRefusedAtOnce) {
+  Picture wide(70000, 2);
+  for (int x = 10; x < 70000; x += 46) wide.At(x, 1) = kBlack;  // 1,522 points, 1,157,481 pairs
+  const std::string picture = WritePicture("wide.bmp", wide);
+  const Result refused = Run(picture);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "razpoznaj: " + picture +
+                             ": Points beyond the pair stage's limit: a point lies at column 69,976, and every pair is "
+                             "counted only within 65,535 pixels of the picture's top left corner (beyond it, at most "
+                             "1,000,000 pairs); count near pairs (--pair-distance N, or the drawing mode) or use "
+                             "--exact (at most 100,000,000 pairs)\n");
+  for (const char* options : {"--exact ", "--pair-distance 5 "}) {
+    const Result r = Run(options + picture);
+    EXPECT_EQ(r.status, 0) << options << r.err;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "files/FileActions.h"
+#include "files/PngFile.h"
 #include "TempFolder.h"
 #include "surface/BmpFile.h"
 #include "surface/Error.h"
@@ -57,13 +58,26 @@ TEST_F(LoadPicture_, RefusesWithTheLoadMessages) {
   }();
   WriteBytes("short.bmp", bmp.substr(0, 10));
   WriteBytes("notbm.bmp", "XM" + bmp.substr(2));
-  WriteBytes("picture.gif", bmp);
-  WriteBytes("bmp-named.png", bmp);
+  WriteBytes("picture.gif", std::string("\x01\x02\x03", 3));
+  WriteBytes("gif.gif", "GIF89a\x01\x00");
+  WriteBytes("gif-named.bmp", "GIF87a\x01\x00");
+  WriteBytes("text.bmp", "not a picture\n");
+  WriteBytes("text.txt", "not a picture\n");
+  WriteBytes("empty.png", "");
+  WriteBytes("text.tif", "II*");
+  WriteBytes("text.jpg", "\xFF\xD8");
   fs::create_directory(folder / "folder.bmp");
   const std::pair<std::string, std::string> cases[] = {
       {"", "Unknown picture file extension (.)"},
       {Path("picture.gif"), "Unknown picture file extension (.gif)"},
-      {Path("bmp-named.png"), "PNG image is not valid (no PNG signature)"},
+      {Path("gif.gif"), "a GIF picture: not read; convert it to PNG"},
+      {Path("gif-named.bmp"), "a GIF picture: not read; convert it to PNG"},
+      {Path("text.bmp"), "Bitmap image is not valid"},  // the name chooses the reader of what is no picture
+      {Path("text.txt"), "a text file, not a picture"},
+      {Path("text.tif"), "TIFF image is not valid (no TIFF signature)"},
+      {Path("text.jpg"), "JPEG image is not valid (no JPEG signature)"},
+      {Path("empty.png"), "The file is empty (0 bytes)"},
+      {Path("missing.jpg"), "Cannot open file " + Path("missing.jpg")},
       {Path("noext"), "Unknown picture file extension (.)"},
       {Path("missing.bmp"), "Cannot open file " + Path("missing.bmp")},
       {Path("folder.bmp"), "Cannot open file " + Path("folder.bmp")},
@@ -72,6 +86,22 @@ TEST_F(LoadPicture_, RefusesWithTheLoadMessages) {
   };
   for (const auto& [name, message] : cases) {
     EXPECT_EQ(MessageOf([&] { LoadPicture(name); }), message) << name;
+  }
+}
+
+// A picture is what its first bytes say, whatever its name: a PNG named .bmp is a PNG.
+TEST_F(LoadPicture_, ReadsAPictureByItsContentWhateverItsName) {
+  Picture picture(5, 4);
+  picture.At(1, 2) = kBlack;
+  const auto bmp = EncodeBmp(picture);
+  const auto png = EncodePng(picture);
+  for (const char* name : {"bmp.png", "bmp.gif", "bmp.jpg", "bmp"}) {
+    WriteBytes(name, std::string(bmp.begin(), bmp.end()));
+    EXPECT_EQ(LoadPicture(Path(name)), picture) << name;
+  }
+  for (const char* name : {"png.bmp", "png.TIF", "png.txt"}) {
+    WriteBytes(name, std::string(png.begin(), png.end()));
+    EXPECT_EQ(LoadPicture(Path(name)), picture) << name;
   }
 }
 

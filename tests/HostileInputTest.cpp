@@ -327,7 +327,9 @@ TEST_P(CutFile, IsRefusedAtEveryLengthShortOfItsPixels) {
     SCOPED_TRACE(testing::Message() << "cut at " << length << " of " << whole.size());
     Picture cut;
     const std::string outcome = LoadOutcome(Bytes(whole.begin(), whole.begin() + length), &cut);
-    if (length < needed) {
+    if (length == 0) {
+      ASSERT_EQ(outcome, kEmptyFileMessage);
+    } else if (length < needed) {
       ASSERT_EQ(outcome, kReadError);
     } else {
       ASSERT_EQ(outcome, kDecoded);

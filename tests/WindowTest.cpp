@@ -42,8 +42,11 @@
 #include "app/WindowDialogs.h"
 #include "drawing/Overlay.h"
 #include "files/FileActions.h"
+#include "files/PngFile.h"
 #include "surface/BmpFile.h"
 #include "surface/Picture.h"
+
+#include "FileContents.h"
 
 Q_DECLARE_METATYPE(daljice::Picture)
 
@@ -597,7 +600,9 @@ void WindowTest::failedLoad_data() {
   QTest::addColumn<QByteArray>("content");  // "" leaves the file missing
   QTest::addColumn<QString>("message");     // %1 the temporary folder
   QTest::newRow("reload before any open") << "" << QByteArray() << "Unknown picture file extension (.)";
-  QTest::newRow("other extension") << "picture.gif" << QByteArray("BM") << "Unknown picture file extension (.gif)";
+  QTest::newRow("other extension") << "picture.gif" << QByteArray("\x01\x02\x03", 3)
+                                   << "Unknown picture file extension (.gif)";
+  QTest::newRow("other kind") << "picture.gif" << QByteArray("GIF89a\x01\x00") << "a GIF picture: not read; convert it to PNG.";
   QTest::newRow("missing file") << "missing.bmp" << QByteArray() << "Cannot open file %1/missing.bmp.";
   QTest::newRow("not a bitmap") << "text.bmp" << QByteArray(64, 'x') << "Bitmap image is not valid.";
   QTest::newRow("shorter than its header") << "short.bmp" << QByteArray("BM\x10\0\0\0", 6) << "Stream read error.";
@@ -1118,7 +1123,9 @@ void WindowTest::qtDialogs() {
   auto* open = owner.findChild<QFileDialog*>("OpenDialog1");
   auto* save = owner.findChild<QFileDialog*>("SaveDialog1");
   QVERIFY(open && save);
-  QCOMPARE(open->nameFilters(), (QStringList{"Bitmap (*.bmp)", "PNG (*.png)", "All pictures (*.bmp *.png)"}));
+  QCOMPARE(open->nameFilters(),
+           (QStringList{"Bitmap (*.bmp)", "PNG (*.png)", "TIFF (*.tif *.tiff)", "JPEG (*.jpg *.jpeg *.jpe *.jfif)",
+                        "All pictures (*.bmp *.png *.tif *.tiff *.jpg *.jpeg *.jpe *.jfif)"}));
   QCOMPARE(open->selectedNameFilter(), QString("Bitmap (*.bmp)"));
   QVERIFY(open->testOption(QFileDialog::DontUseNativeDialog));
   QVERIFY(save->testOption(QFileDialog::DontUseNativeDialog));
@@ -1583,6 +1590,22 @@ void WindowTest::droppedFileOpens() {
   WriteBmp(dir, "Image1.bmp", Blank(7, 5));
   window.Click("Button3");
   QCOMPARE(window.form.picture(), Blank(7, 5));
+  // A scan opens as well, read by what it holds: a JPEG and a TIFF, the JPEG named .bmp.
+  const QString scans = QStringLiteral(DALJICE_TEST_DATA "/scans/");
+  for (const auto& [source, name] : {std::pair{"baseline.jpg", "photo.bmp"}, std::pair{"bilevel-g4.tif", "scan.tif"}}) {
+    QFile::copy(scans + source, dir.filePath(name));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dir.filePath(name))});
+    QWidget* widget = window.Find("Image1");
+    QDragEnterEvent enter(widget->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QDropEvent drop(widget->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+    const QString reference = scans + QString(source).section('.', 0, 0) + ".png";
+    QTRY_COMPARE(window.form.picture(), DecodePng(testing_files::ReadFileBytes(reference.toStdString())));
+    QVERIFY2(window.dialogs->errors.empty(), name);
+  }
+  QVERIFY(window.dialogs->errors.empty());
 }
 
 // A run that found little says why in the status bar and which mode leads on; no box stops the

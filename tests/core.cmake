@@ -17,6 +17,8 @@ daljice_add_test(png_file_test SOURCES PngFileTest.cpp TestPictures.cpp Allocati
 if(TARGET Qt6::Gui)
   daljice_add_test(png_suite_test SOURCES PngSuiteTest.cpp AllocationGuard.cpp LIBS daljice_files Qt6::Gui PNG::PNG)
 endif()
+# TIFF and JPEG files of tests/data/scans against the references of their libraries' own decoders.
+daljice_add_test(scan_readers_test SOURCES ScanReadersTest.cpp AllocationGuard.cpp LIBS daljice_files)
 daljice_add_test(point_mask_test SOURCES PointMaskTest.cpp TestPictures.cpp LIBS daljice_recognition)
 daljice_add_test(tables_test SOURCES TablesTest.cpp LIBS daljice_recognition)
 daljice_add_test(refine_test SOURCES RefineTest.cpp LIBS daljice_drawing)
@@ -42,3 +44,7 @@ if(Python3_Interpreter_FOUND)
 elseif(DALJICE_REQUIRE_TESTS)
   message(FATAL_ERROR "python3 is needed for the tests of the vector outputs (scripts/setup.sh installs it)")
 endif()
+# A picture file's pixels as the readers read them, for the scripts that compare them with other
+# decoders (scripts/read_suites.py); no test of its own.
+add_executable(decode_picture DecodeToPng.cpp)
+target_link_libraries(decode_picture PRIVATE daljice_files)

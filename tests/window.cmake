@@ -5,7 +5,8 @@ if(Qt6Widgets_FOUND AND Qt6Test_FOUND)
   set_target_properties(window_test PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # The drawing mode's lists are checked against razpoznaj's, on the benchmark's pictures.
   target_compile_definitions(window_test PRIVATE DALJICE_RAZPOZNAJ="$<TARGET_FILE:razpoznaj>"
-                             DALJICE_BENCH_PICTURES="${PROJECT_SOURCE_DIR}/bench/pictures")
+                             DALJICE_BENCH_PICTURES="${PROJECT_SOURCE_DIR}/bench/pictures"
+                             DALJICE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   add_dependencies(window_test razpoznaj)
   add_test(NAME window_test COMMAND window_test)
   set_tests_properties(window_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)

@@ -154,7 +154,7 @@ def detect(image, drawing=False, *, bgr=False, mask=None, **settings):
     image     a numpy array, H x W (grey) or H x W x 3 / H x W x 4 (colour, alpha composited over
               white): uint8, as ``imageio`` and ``cv2.imread`` give them; bool (True white) or
               float from 0 (black) to 1 (white), as scikit-image gives them (``rgb2gray``); or a
-              .bmp or .png file name
+              BMP, PNG, TIFF or JPEG file name
     drawing   for line drawings (floor plans, sketches, schematics, scans), as ``razpoznaj
               --drawing``: the stroke engine, which reads the picture's ink as strokes and gives
               their centre lines to a fraction of a pixel; min_length is its shortest segment and

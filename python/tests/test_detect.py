@@ -122,7 +122,8 @@ BAD_IMAGES = [
     ([[0, 255]], "image: expected a numpy array or a file name, got list"),
     (None, "image: got None (cv2.imread gives None for a file it cannot read)"),
     ("missing.bmp", "Cannot open file missing.bmp"),
-    ("plan.jpg", "Unknown picture file extension (.jpg)"),
+    ("plan.gif", "Unknown picture file extension (.gif)"),
+    ("plan.jpg", "Cannot open file plan.jpg"),
 ]
 
 
