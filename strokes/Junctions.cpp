@@ -11,7 +11,9 @@
 namespace daljice {
 namespace {
 
-constexpr double kMinSine = 0.0871557427476582;  // sin(5 degrees): lines nearer parallel join, not meet
+// sin(15 degrees): the crossing of lines nearer parallel lies far from where their ends are known
+// (the pieces of one jagged stroke of a scan differ by a few degrees), and their ends stay.
+constexpr double kMinSine = 0.258819045102521;
 constexpr int kCell = 16;
 
 struct Point2 {
@@ -36,6 +38,7 @@ double MoveLimit(double widthS, double widthO) { return std::max(1.0, widthS) + 
 struct Crossing {
   Point2 at;
   double alongS, alongO;
+  double sine;  // of the angle between the lines
 };
 bool LinesCross(const StrokeSegment& s, const StrokeSegment& o, Crossing& crossing) {
   const double dx = s.x1 - s.x0, dy = s.y1 - s.y0, ex = o.x1 - o.x0, ey = o.y1 - o.y0;
@@ -44,17 +47,50 @@ bool LinesCross(const StrokeSegment& s, const StrokeSegment& o, Crossing& crossi
   if (ls <= 0 || lo <= 0 || std::abs(cross) < kMinSine * ls * lo) return false;
   const double rx = o.x0 - s.x0, ry = o.y0 - s.y0;
   const double t = (rx * ey - ry * ex) / cross, u = (rx * dy - ry * dx) / cross;
-  crossing = {{s.x0 + t * dx, s.y0 + t * dy}, t * ls, u * lo};
+  crossing = {{s.x0 + t * dx, s.y0 + t * dy}, t * ls, u * lo, std::abs(cross) / (ls * lo)};
   return true;
 }
 
-// Whether the stretch from a to b is ink all the way, every half pixel, b included: the ink of
-// two strokes that meet runs on, a gap of paper does not.
+// How far an end may lie beyond the line of a stroke `otherWidth` wide that it meets at an angle
+// of sine `sine`, and be drawn back onto it: as far as the other's ink reaches along the end's
+// line, and a pixel (the end was settled half its own width back from where its ink ended). An
+// end further out had ink of its own beyond the other's: it crosses it (an X with a short arm).
+double BeyondLimit(double otherWidth, double sine) { return 0.5 * std::max(1.0, otherWidth) / sine + 1.0; }
+
+// How wide the ink is across the line from `from` to `to`, at two thirds of the way: where an
+// end lies beyond the stroke it meets, a stroke that crosses it goes on at its own width, while a
+// junction's dot is far wider.
+double InkAcross(const InkMap& ink, Point2 from, Point2 to, double reach) {
+  const double length = Distance(to.x - from.x, to.y - from.y);
+  if (length <= 0) return 0;
+  const double ux = (to.x - from.x) / length, uy = (to.y - from.y) / length;
+  const Point2 at{from.x + 2.0 / 3.0 * (to.x - from.x), from.y + 2.0 / 3.0 * (to.y - from.y)};
+  double across = 0;
+  for (const double side : {1.0, -1.0}) {
+    double t = 0;
+    while (t < reach && DarknessAt(ink, at.x - side * (t + 0.5) * uy, at.y + side * (t + 0.5) * ux) >= ink.level) t += 0.5;
+    across += t;
+  }
+  return across;
+}
+
+// Whether the end of stroke s at `end`, beyond the crossing `at` with o's line, may be drawn back
+// onto it: when it lies within BeyondLimit, or on a dot at least twice as wide as itself.
+bool MayDrawBack(const InkMap& ink, Point2 end, Point2 at, double beyond, double width, double otherWidth,
+                 double sine) {
+  if (beyond <= BeyondLimit(otherWidth, sine)) return true;
+  const double own = std::max(1.0, width);
+  return InkAcross(ink, at, end, 4 * own) >= 2 * own + 1;
+}
+
+// Whether the stretch from a to b is ink all the way, every half pixel from a on, b included: the
+// ink of two strokes that meet runs on, a gap of paper does not. The end a itself is not read: a
+// soft stroke's end lies where its fading ink is at half its darkness.
 bool InkFromTo(const InkMap& ink, Point2 a, Point2 b) {
   const double length = Distance(b.x - a.x, b.y - a.y);
   const double ux = length > 0 ? (b.x - a.x) / length : 1, uy = length > 0 ? (b.y - a.y) / length : 0;
   const int steps = static_cast<int>(std::ceil(length / 0.5));
-  for (int k = 0; k <= steps; ++k) {
+  for (int k = std::min(1, steps); k <= steps; ++k) {
     const double t = steps > 0 ? length * k / steps : 0;
     if (StrokeDarkness(ink, a.x + t * ux, a.y + t * uy, ux, uy) < ink.level) return false;
   }
@@ -157,21 +193,32 @@ void MeetAtJunctions(std::vector<StrokeSegment>& segments, const InkMap& ink) {
         const double move = Distance(c.at.x - end.x, c.at.y - end.y);
         // The crossing must lie at this end: past it, or inside by no more than the limit.
         const double fromEnd = e == 0 ? c.alongS : ls - c.alongS;
-        if (move > limit || fromEnd > limit || fromEnd > 0.5 * ls) continue;
+        if (move > limit || fromEnd > 0.5 * ls) continue;
+        if (fromEnd > 0 && !MayDrawBack(ink, end, c.at, fromEnd, s.width, o.width, c.sine)) continue;
         const double lo = Length(o);
         if (c.alongO < -limit || c.alongO > lo + limit) continue;
         const int oe = c.alongO < 0.5 * lo ? 0 : 1;
         const double toOtherEnd = oe == 0 ? std::abs(c.alongO) : std::abs(lo - c.alongO);
-        if (!InkFromTo(ink, end, c.at)) continue;
+        const Point2 otherEnd = EndOf(o, oe);
+        // The two strokes' ink meets when it runs on from the end to the crossing, or, at a
+        // corner, from one end to the other (a corner's inner edge may be all its ink holds).
+        const bool inkToCrossing = InkFromTo(ink, end, c.at);
         if (toOtherEnd > limit) {
+          if (!inkToCrossing) continue;
           Tee& tee = tees[2 * i + e];
           if (tee.bar < 0 || move < tee.move) tee = {j, move};
           continue;
         }
         // A corner: the other's end goes to the crossing as well, over ink, and from no further.
         if (j < i) continue;  // the pair was looked at from the other's end
-        const Point2 otherEnd = EndOf(o, oe);
-        if (Distance(c.at.x - otherEnd.x, c.at.y - otherEnd.y) > limit || !InkFromTo(ink, otherEnd, c.at)) continue;
+        const bool otherBeyond = oe == 0 ? c.alongO > 0 : c.alongO < lo;
+        if (Distance(c.at.x - otherEnd.x, c.at.y - otherEnd.y) > limit ||
+            (otherBeyond && !MayDrawBack(ink, otherEnd, c.at, toOtherEnd, o.width, s.width, c.sine)))
+          continue;
+        // The ink meets at the crossing, or the ends' ink meets and the crossing lies at the ink
+        // (a corner's inner edge may be all its ink holds).
+        const bool inkAtCrossing = DarkestAround(ink, RoundToInt(c.at.x), RoundToInt(c.at.y)) >= ink.level;
+        if (!(inkToCrossing && InkFromTo(ink, otherEnd, c.at)) && !(inkAtCrossing && InkFromTo(ink, end, otherEnd))) continue;
         corners.Join(2 * i + e, 2 * j + oe);
         inCorner[2 * i + e] = inCorner[2 * j + oe] = 1;
       }
