@@ -97,11 +97,23 @@ void AddDrawingJson(JsonMembers& result, const DrawingResult& drawing, bool pres
     element.Pair("start", s.raw.startX, s.raw.startY);
   };
   const auto refined = [&](std::string& text, const RealSegment& s) { AppendRealSegment(text, s, preset); };
+  // Under --drawing the stroke engine's segments carry their stroke's width.
+  std::size_t next = 0;
+  const auto withWidth = [&](std::string& text, const RealSegment& s) {
+    ElementText element(text);
+    element.Pair("end", Hundredths(s.x1), Hundredths(s.y1));
+    element.Pair("start", Hundredths(s.x0), Hundredths(s.y0));
+    element.Number("width", Hundredths(drawing.widths[next++]));
+  };
   result.Set("points", drawing.points);
   result.Set("pairs", drawing.pairs);
   result.Set("passes", drawing.passes);
   result.SetListText("lines", drawing.lines, line);
-  result.SetListText(preset ? "segments" : "refined", drawing.refined, refined);
+  if (preset && drawing.widths.size() == drawing.refined.size() && !drawing.widths.empty()) {
+    result.SetListText("segments", drawing.refined, withWidth);
+  } else {
+    result.SetListText(preset ? "segments" : "refined", drawing.refined, refined);
+  }
   result.SetListText(preset ? "listed_segments" : "segments", drawing.segments, listed);
 }
 

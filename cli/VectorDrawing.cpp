@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "drawing/Inks.h"
+
 namespace daljice {
 
 VectorDrawing VectorDrawingOf(const OutputContext& context) {
@@ -12,8 +14,15 @@ VectorDrawing VectorDrawingOf(const OutputContext& context) {
   } else if (context.options.withLines) {
     for (const FoundLine& line : run.lines) lines.push_back({line.a, line.b});
   }
-  return MakeVectorDrawing(run.window->picture.Width(), run.window->picture.Height(),
-                           run.Segments(context.options.preset), lines);
+  VectorDrawing drawing = MakeVectorDrawing(run.window->picture.Width(), run.window->picture.Height(),
+                                            run.Segments(context.options.preset), lines);
+  // Under --drawing the stroke engine's segments carry their widths and inks.
+  if (context.options.preset && run.drawing && !run.drawing->widths.empty() &&
+      run.drawing->widths.size() == drawing.segments.size()) {
+    drawing.widths = run.drawing->widths;
+    for (const RealSegment& s : drawing.segments) drawing.inks.push_back(InkOf(run.window->picture, s));
+  }
+  return drawing;
 }
 
 }  // namespace daljice

@@ -1,6 +1,9 @@
 #include "drawing/DxfText.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "drawing/Inks.h"
 
 namespace daljice {
 namespace {
@@ -32,6 +35,28 @@ void Layer(DxfWriter& dxf, std::string_view name, int colour) {
   dxf.Group(0, "LAYER").Group(2, name).Integer(70, 0).Integer(62, colour).Group(6, "CONTINUOUS");
 }
 
+struct SegmentLayer {
+  std::string_view name;
+  int colour;
+};
+
+// Each segment's layer: its ink's colour when that is one, else its pen; SEGMENTS when the
+// drawing knows neither.
+std::vector<SegmentLayer> SegmentLayers(const VectorDrawing& drawing) {
+  std::vector<SegmentLayer> layers(drawing.segments.size(), SegmentLayer{kDxfSegmentLayer, 7});
+  if (drawing.widths.size() != drawing.segments.size()) return layers;
+  const std::vector<Pen> pens = PensOf(drawing.widths);
+  for (std::size_t k = 0; k < layers.size(); ++k) {
+    const PenClass& pen = PenClassOf(pens[k]);
+    layers[k] = {pen.layer, pen.colour};
+    if (k < drawing.inks.size()) {
+      const InkClass& ink = InkClassOf(drawing.inks[k]);
+      if (!IsBlackInk(ink)) layers[k] = {ink.layer, ink.colour};
+    }
+  }
+  return layers;
+}
+
 }  // namespace
 
 std::string DxfText(const VectorDrawing& drawing, double scale, DxfUnits units) {
@@ -49,8 +74,16 @@ std::string DxfText(const VectorDrawing& drawing, double scale, DxfUnits units) 
   dxf.Group(0, "LTYPE").Group(2, "CONTINUOUS").Integer(70, 0).Group(3, "Solid line").Integer(72, 65).Integer(73, 0)
       .Number(40, 0);
   dxf.Group(0, "ENDTAB");
-  dxf.Group(0, "TABLE").Group(2, "LAYER").Integer(70, 2);
-  Layer(dxf, kDxfSegmentLayer, 7);
+  // The stroke engine's segments go on their pens' and inks' layers, the rest on SEGMENTS.
+  const std::vector<SegmentLayer> layers = SegmentLayers(drawing);
+  std::vector<SegmentLayer> table;
+  for (const SegmentLayer& layer : layers) {
+    if (std::none_of(table.begin(), table.end(), [&](const SegmentLayer& l) { return l.name == layer.name; })) {
+      table.push_back(layer);
+    }
+  }
+  dxf.Group(0, "TABLE").Group(2, "LAYER").Integer(70, static_cast<int>(table.size()) + 1);
+  for (const SegmentLayer& layer : table) Layer(dxf, layer.name, layer.colour);
   Layer(dxf, kDxfLineLayer, 8);
   dxf.Group(0, "ENDTAB").EndSection();
   dxf.BeginSection("ENTITIES");
@@ -60,7 +93,10 @@ std::string DxfText(const VectorDrawing& drawing, double scale, DxfUnits units) 
     }
   };
   entities(drawing.lines, kDxfLineLayer);
-  entities(drawing.segments, kDxfSegmentLayer);
+  for (std::size_t k = 0; k < drawing.segments.size(); ++k) {
+    const RealSegment& s = drawing.segments[k];
+    dxf.Group(0, "LINE").Group(8, layers[k].name).Point(10, x(s.x0), y(s.y0)).Point(11, x(s.x1), y(s.y1));
+  }
   dxf.EndSection();
   return dxf.Text();
 }

@@ -1,11 +1,34 @@
 #include "drawing/SvgText.h"
 
+#include <cmath>
+
+#include "drawing/Inks.h"
+
 namespace daljice {
 namespace {
 
-std::string LineElement(const RealSegment& s) {
+std::string LineElement(const RealSegment& s, const std::string& attributes = {}) {
   return "<line x1=\"" + NumberText(s.x0) + "\" y1=\"" + NumberText(s.y0) + "\" x2=\"" + NumberText(s.x1) +
-         "\" y2=\"" + NumberText(s.y1) + "\"/>\n";
+         "\" y2=\"" + NumberText(s.y1) + "\"" + attributes + "/>\n";
+}
+
+std::string HexColour(Colour c) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text = "#";
+  for (const int channel : {RedOf(c), GreenOf(c), BlueOf(c)}) {
+    text += kDigits[channel >> 4];
+    text += kDigits[channel & 15];
+  }
+  return text;
+}
+
+// A stroke's width to the hundredth of a pixel and, when its ink is a colour, that colour.
+std::string StrokeAttributes(const VectorDrawing& drawing, std::size_t k) {
+  std::string text = " stroke-width=\"" + NumberText(std::round(drawing.widths[k] * 100) / 100) + "\"";
+  if (k < drawing.inks.size() && !IsBlackInk(InkClassOf(drawing.inks[k]))) {
+    text += " stroke=\"" + HexColour(drawing.inks[k]) + "\"";
+  }
+  return text;
 }
 
 }  // namespace
@@ -22,7 +45,10 @@ std::string SvgText(const VectorDrawing& drawing) {
     text += "</g>\n";
   }
   text += "<g id=\"segments\" stroke=\"#000000\" stroke-width=\"1\">\n";
-  for (const RealSegment& segment : drawing.segments) text += LineElement(segment);
+  const bool widths = drawing.widths.size() == drawing.segments.size();
+  for (std::size_t k = 0; k < drawing.segments.size(); ++k) {
+    text += LineElement(drawing.segments[k], widths ? StrokeAttributes(drawing, k) : std::string());
+  }
   text += "</g>\n</g>\n</svg>\n";
   return text;
 }

@@ -11,6 +11,7 @@
 #include "drawing/LineGeometry.h"
 #include "drawing/Overlay.h"
 #include "drawing/Refine.h"
+#include "surface/Colour.h"
 
 namespace daljice {
 
@@ -18,6 +19,10 @@ struct VectorDrawing {
   int width = 0, height = 0;
   std::vector<RealSegment> segments;  // the result's segments, as JSON "segments" holds them
   std::vector<RealSegment> lines;     // the averaged lines across the picture; empty unless asked
+  // Of the stroke engine's segments, each one's stroke width (pixels) and ink colour, in their
+  // order; empty for other results (Inks.h).
+  std::vector<double> widths;
+  std::vector<Colour> inks;
 };
 
 // A drawing of `segments` over a width x height picture, with each of `lines` clipped to it

@@ -33,8 +33,11 @@ def test_the_dxf_holds_every_segment_upright_and_scaled(tmp_path, name, options)
                             "--with-lines", picture, cwd=tmp_path).stdout)
     doc = ezdxf.readfile(tmp_path / "out.dxf")
     assert doc.header["$INSUNITS"] == 4
-    assert {layer.dxf.name for layer in doc.layers} >= {"SEGMENTS", "LINES"}
-    found = [(e.dxf.start, e.dxf.end) for e in doc.modelspace().query("LINE[layer=='SEGMENTS']")]
+    # Under --drawing the segments go on their pens' layers (a black drawing), else on SEGMENTS.
+    layers = {"THIN", "MEDIUM", "THICK"} if "--drawing" in options else {"SEGMENTS"}
+    assert {layer.dxf.name for layer in doc.layers} - {"0", "Defpoints", "LINES"} <= layers
+    assert "LINES" in {layer.dxf.name for layer in doc.layers}
+    found = [(e.dxf.start, e.dxf.end) for e in doc.modelspace().query("LINE") if e.dxf.layer in layers]
     back = np.array([[s.x / 0.25, result["height"] - 1 - s.y / 0.25, e.x / 0.25, result["height"] - 1 - e.y / 0.25]
                      for s, e in found]).reshape(-1, 4)
     # The JSON gives the refined ends of --drawing to 0.01 px; the DXF holds them whole.
@@ -53,13 +56,14 @@ def test_the_rendered_svg_is_dark_on_the_segments_only(tmp_path, name, options):
     assert rendered.shape == (result["height"], result["width"])
     segments = segments_of(result)
     ys, xs = np.nonzero(rendered < 128)
-    # Each dark pixel's distance to the nearest segment: within the stroke's half width and the
-    # pixel's own half diagonal.
+    # Each dark pixel's distance to the nearest segment: within the stroke's half width (under
+    # --drawing the width the JSON gives it, else one pixel) and the pixel's own half diagonal.
+    widths = np.array([s.get("width", 1.0) for s in result["segments"]])
     p = np.stack([xs, ys], 1)[:, None, :].astype(float)
     a, b = segments[None, :, :2], segments[None, :, 2:]
     t = np.clip(np.sum((p - a) * (b - a), 2) / np.maximum(np.sum((b - a) ** 2, 2), 1e-12), 0, 1)
-    distance = np.min(np.linalg.norm(p - (a + t[..., None] * (b - a)), axis=2), axis=1)
-    assert len(xs) > 0 and distance.max() <= 1.25
+    beyond = np.linalg.norm(p - (a + t[..., None] * (b - a)), axis=2) - np.maximum(widths, 1)[None, :] / 2
+    assert len(xs) > 0 and np.min(beyond, axis=1).max() <= 0.75
     # And every segment shows. A segment between real ends half a pixel off the centres inks two
     # pixels half each: the darker of those around its middle is inked more than half.
     for x0, y0, x1, y1 in segments:
