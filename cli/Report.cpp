@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/PictureFiles.h"
+#include "drawing/Chains.h"
 #include "drawing/SegmentLines.h"
 #include "surface/Error.h"
 
@@ -111,6 +112,30 @@ void AddDrawingJson(JsonMembers& result, const DrawingResult& drawing, bool pres
   result.SetListText("lines", drawing.lines, line);
   if (preset && drawing.widths.size() == drawing.refined.size() && !drawing.widths.empty()) {
     result.SetListText("segments", drawing.refined, withWidth);
+    // The chains of segments that meet end to end: their points and their segments' indices.
+    const auto chain = [](std::string& text, const Chain& c) {
+      ElementText element(text);
+      element.Name("closed") += c.closed ? "true" : "false";
+      std::string& points = element.Name("points");
+      points += '[';
+      for (std::size_t p = 0; p < c.points.size(); ++p) {
+        if (p > 0) points += ',';
+        points += '[';
+        AppendJsonNumber(points, Hundredths(c.points[p].x));
+        points += ',';
+        AppendJsonNumber(points, Hundredths(c.points[p].y));
+        points += ']';
+      }
+      points += ']';
+      std::string& indices = element.Name("segments");
+      indices += '[';
+      for (std::size_t k = 0; k < c.segments.size(); ++k) {
+        if (k > 0) indices += ',';
+        AppendJsonNumber(indices, static_cast<long long>(c.segments[k]));
+      }
+      indices += ']';
+    };
+    result.SetListText("polylines", ChainsOf(drawing.refined), chain);
   } else {
     result.SetListText(preset ? "segments" : "refined", drawing.refined, refined);
   }

@@ -22,6 +22,10 @@ VectorDrawing VectorDrawingOf(const OutputContext& context) {
     drawing.widths = run.drawing->widths;
     for (const RealSegment& s : drawing.segments) drawing.inks.push_back(InkOf(run.window->picture, s));
   }
+  if (context.options.polylines) {
+    drawing.polylines = true;
+    drawing.chains = ChainsOf(drawing.segments);
+  }
   return drawing;
 }
 

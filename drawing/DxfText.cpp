@@ -1,6 +1,7 @@
 #include "drawing/DxfText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "drawing/Inks.h"
@@ -31,13 +32,16 @@ class DxfWriter {
   std::string text_;
 };
 
-void Layer(DxfWriter& dxf, std::string_view name, int colour) {
+// A layer; in an R2000 file with its line weight (hundredths of a millimetre) when it has one.
+void Layer(DxfWriter& dxf, std::string_view name, int colour, int lineWeight = 0) {
   dxf.Group(0, "LAYER").Group(2, name).Integer(70, 0).Integer(62, colour).Group(6, "CONTINUOUS");
+  if (lineWeight > 0) dxf.Integer(370, lineWeight);
 }
 
 struct SegmentLayer {
   std::string_view name;
   int colour;
+  int lineWeight = 0;  // hundredths of a millimetre; 0: none
 };
 
 // Each segment's layer: its ink's colour when that is one, else its pen; SEGMENTS when the
@@ -48,7 +52,7 @@ std::vector<SegmentLayer> SegmentLayers(const VectorDrawing& drawing) {
   const std::vector<Pen> pens = PensOf(drawing.widths);
   for (std::size_t k = 0; k < layers.size(); ++k) {
     const PenClass& pen = PenClassOf(pens[k]);
-    layers[k] = {pen.layer, pen.colour};
+    layers[k] = {pen.layer, pen.colour, static_cast<int>(std::lround(pen.lineWeight * 100))};
     if (k < drawing.inks.size()) {
       const InkClass& ink = InkClassOf(drawing.inks[k]);
       if (!IsBlackInk(ink)) layers[k] = {ink.layer, ink.colour};
@@ -64,7 +68,7 @@ std::string DxfText(const VectorDrawing& drawing, double scale, DxfUnits units) 
   const auto y = [&](double py) { return (drawing.height - 1 - py) * scale; };
   DxfWriter dxf;
   dxf.BeginSection("HEADER")
-      .Group(9, "$ACADVER").Group(1, "AC1009")
+      .Group(9, "$ACADVER").Group(1, drawing.polylines ? "AC1015" : "AC1009")
       .Group(9, "$INSUNITS").Integer(70, static_cast<int>(units))
       .Group(9, "$EXTMIN").Point(10, 0, 0)
       .Group(9, "$EXTMAX").Point(10, x(std::max(drawing.width - 1, 0)), y(0))
@@ -83,7 +87,7 @@ std::string DxfText(const VectorDrawing& drawing, double scale, DxfUnits units) 
     }
   }
   dxf.Group(0, "TABLE").Group(2, "LAYER").Integer(70, static_cast<int>(table.size()) + 1);
-  for (const SegmentLayer& layer : table) Layer(dxf, layer.name, layer.colour);
+  for (const SegmentLayer& layer : table) Layer(dxf, layer.name, layer.colour, drawing.polylines ? layer.lineWeight : 0);
   Layer(dxf, kDxfLineLayer, 8);
   dxf.Group(0, "ENDTAB").EndSection();
   dxf.BeginSection("ENTITIES");
@@ -93,9 +97,20 @@ std::string DxfText(const VectorDrawing& drawing, double scale, DxfUnits units) 
     }
   };
   entities(drawing.lines, kDxfLineLayer);
+  std::vector<char> chained(drawing.segments.size(), 0);
+  for (const Chain& chain : drawing.chains) {
+    for (const std::size_t k : chain.segments) chained[k] = 1;
+  }
   for (std::size_t k = 0; k < drawing.segments.size(); ++k) {
+    if (chained[k]) continue;
     const RealSegment& s = drawing.segments[k];
     dxf.Group(0, "LINE").Group(8, layers[k].name).Point(10, x(s.x0), y(s.y0)).Point(11, x(s.x1), y(s.y1));
+  }
+  // A chain on its first segment's layer.
+  for (const Chain& chain : drawing.chains) {
+    dxf.Group(0, "LWPOLYLINE").Group(100, "AcDbEntity").Group(8, layers[chain.segments.front()].name);
+    dxf.Group(100, "AcDbPolyline").Integer(90, static_cast<int>(chain.points.size())).Integer(70, chain.closed ? 1 : 0);
+    for (const ChainPoint& p : chain.points) dxf.Number(10, x(p.x)).Number(20, y(p.y));
   }
   dxf.EndSection();
   return dxf.Text();

@@ -1,6 +1,7 @@
 #include "drawing/SvgText.h"
 
 #include <cmath>
+#include <vector>
 
 #include "drawing/Inks.h"
 
@@ -46,8 +47,20 @@ std::string SvgText(const VectorDrawing& drawing) {
   }
   text += "<g id=\"segments\" stroke=\"#000000\" stroke-width=\"1\">\n";
   const bool widths = drawing.widths.size() == drawing.segments.size();
+  std::vector<char> chained(drawing.segments.size(), 0);
+  for (const Chain& chain : drawing.chains) {
+    for (const std::size_t k : chain.segments) chained[k] = 1;
+  }
   for (std::size_t k = 0; k < drawing.segments.size(); ++k) {
+    if (chained[k]) continue;
     text += LineElement(drawing.segments[k], widths ? StrokeAttributes(drawing, k) : std::string());
+  }
+  for (const Chain& chain : drawing.chains) {
+    text += chain.closed ? "<polygon points=\"" : "<polyline points=\"";
+    for (std::size_t p = 0; p < chain.points.size(); ++p) {
+      text += (p == 0 ? "" : " ") + NumberText(chain.points[p].x) + "," + NumberText(chain.points[p].y);
+    }
+    text += "\"" + (widths ? StrokeAttributes(drawing, chain.segments.front()) : std::string()) + "/>\n";
   }
   text += "</g>\n</g>\n</svg>\n";
   return text;

@@ -10,6 +10,7 @@
 
 #include "drawing/LineGeometry.h"
 #include "drawing/Overlay.h"
+#include "drawing/Chains.h"
 #include "drawing/Refine.h"
 #include "surface/Colour.h"
 
@@ -23,6 +24,10 @@ struct VectorDrawing {
   // order; empty for other results (Inks.h).
   std::vector<double> widths;
   std::vector<Colour> inks;
+  // With --polylines: the chains of the segments (Chains.h), each drawn as one polyline in
+  // place of its segments.
+  bool polylines = false;
+  std::vector<Chain> chains;
 };
 
 // A drawing of `segments` over a width x height picture, with each of `lines` clipped to it
