@@ -15,6 +15,7 @@ namespace {
 // (the pieces of one jagged stroke of a scan differ by a few degrees), and their ends stay.
 constexpr double kMinSine = 0.258819045102521;
 constexpr int kCell = 16;
+constexpr double kOnePoint = 0.5;  // px: how near the crossings of three lines must lie to meet as one
 
 struct Point2 {
   double x, y;
@@ -235,22 +236,29 @@ void MeetAtJunctions(std::vector<StrokeSegment>& segments, const InkMap& ink) {
   std::vector<std::pair<int, Point2>> moves;
   for (const std::vector<int>& group : groups) {
     if (group.size() < 2) continue;
-    double sx = 0, sy = 0, widestHere = 0;
-    int count = 0;
+    double widestHere = 0;
+    std::vector<Point2> crossings;
     bool twice = false;
     for (std::size_t a = 0; a < group.size(); ++a) {
       widestHere = std::max(widestHere, segments[group[a] / 2].width);
       for (std::size_t b = a + 1; b < group.size(); ++b) {
         if (group[a] / 2 == group[b] / 2) twice = true;
         Crossing c;
-        if (!LinesCross(segments[group[a] / 2], segments[group[b] / 2], c)) continue;
-        sx += c.at.x;
-        sy += c.at.y;
-        ++count;
+        if (LinesCross(segments[group[a] / 2], segments[group[b] / 2], c)) crossings.push_back(c.at);
       }
     }
-    if (twice || count == 0) continue;
-    const Point2 at{sx / count, sy / count};
+    if (twice || crossings.empty()) continue;
+    Point2 at{0, 0};
+    for (const Point2& c : crossings) {
+      at.x += c.x / static_cast<double>(crossings.size());
+      at.y += c.y / static_cast<double>(crossings.size());
+    }
+    if (crossings.size() == 1) at = crossings.front();
+    // Three or more lines meet at a point only when they cross near one: else the ends would
+    // leave their lines, and in a dense drawing a corner would pull in its neighbours'.
+    bool onePoint = true;
+    for (const Point2& c : crossings) onePoint = onePoint && Distance(c.x - at.x, c.y - at.y) <= kOnePoint;
+    if (!onePoint) continue;
     bool near = true;
     for (const int k : group) {
       const Point2 end = EndOf(segments[k / 2], k % 2);
