@@ -8,7 +8,7 @@ import subprocess
 import ezdxf
 import numpy as np
 import pytest
-from PIL import Image
+from PIL import Image, ImageDraw
 
 PICTURES = pathlib.Path(os.environ.get("DALJICE_BENCH_PICTURES",
                                        pathlib.Path(__file__).resolve().parents[2] / "bench" / "pictures"))
@@ -85,3 +85,30 @@ def test_a_name_of_another_kind_is_refused(tmp_path):
                          cwd=tmp_path)
     assert (out.returncode, out.stderr) == (
         2, "razpoznaj: --svg plan.png: only SVG drawings can be written (name the file .svg)\n")
+
+
+def test_a_rooms_closed_outline_reads_back_as_one_closed_polyline(tmp_path):
+    # A room of 5 px walls with a 2 px partition meeting one wall in a T, and a red 1 px line.
+    picture = Image.new("RGB", (240, 180), "white")
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle([40, 30, 200, 150], outline="black", width=5)
+    draw.line([120, 32, 120, 148], fill="black", width=2)
+    draw.line([20, 170, 220, 170], fill=(230, 0, 0), width=1)
+    picture.save(tmp_path / "room.bmp")
+    result = json.loads(run("--json", "--drawing", "--polylines", "--dxf", "room.dxf", "--svg", "room.svg",
+                            "room.bmp", cwd=tmp_path).stdout)
+    assert [(p["closed"], len(p["points"])) for p in result["polylines"]] == [(True, 4)]
+    doc = ezdxf.readfile(tmp_path / "room.dxf")
+    outlines = doc.modelspace().query("LWPOLYLINE")
+    assert [(p.closed, len(p)) for p in outlines] == [(True, 4)]
+    # The outline's corners are the JSON's, which gives them to 0.01 px.
+    corners = np.array([[x, result["height"] - 1 - y] for x, y, *_ in outlines[0].get_points()])
+    np.testing.assert_allclose(corners, result["polylines"][0]["points"], atol=0.005 + 1e-9)
+    layers = {layer.dxf.name: layer for layer in doc.layers}
+    assert outlines[0].dxf.layer == "THICK" and layers["THICK"].dxf.lineweight == 70
+    lines = doc.modelspace().query("LINE")
+    assert sorted(line.dxf.layer for line in lines) == ["MEDIUM", "RED"]  # 1, 2 and 5 px: three pens
+    assert layers["RED"].dxf.color == 1
+    assert not doc.audit().has_errors
+    svg = (tmp_path / "room.svg").read_text()
+    assert svg.count("<polygon ") == 1 and svg.count("<line ") == 2
