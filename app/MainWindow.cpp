@@ -517,7 +517,7 @@ void TForm1::Run() {
   UpdateStatus();
   // The painted marks are what a run shows as it goes; the found segments come back at its end.
   image1_->ShowOverlay(false);
-  FoundSegments found{picture_, {}, {}, {}, choices.RunsPasses(), {}};
+  FoundSegments found{picture_, {}, {}, {}, {}, choices.RunsPasses(), {}};
   const long long darkPixels = CountDarkerThan(picture_, kHintDarkness);
   const DrawingOptions options = DrawingOptionsFor(choices, picture_, runOptions_);
   long long points = 0;
@@ -536,6 +536,7 @@ void TForm1::Run() {
       memo2_->setPlainText(text);
     }
     found.refined = std::move(result.refined);
+    found.widths = std::move(result.widths);
     // Under the preset the refined segments are the result, as razpoznaj --drawing gives them.
     if (drawingMode_) {
       found.result = found.refined;
@@ -645,6 +646,7 @@ void TForm1::ShowFoundSegments(bool shown) {
 }
 
 Picture TForm1::FoundSegments::Overlay() const {
+  if (drawing && !widths.empty() && widths.size() == refined.size()) return DrawOverlay(input, refined, widths);
   return drawing ? DrawOverlay(input, {}, refined) : DrawOverlay(input, lines, listed);
 }
 

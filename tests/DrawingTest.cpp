@@ -16,6 +16,7 @@
 #include "drawing/DarkOption.h"
 #include "drawing/Drawing.h"
 #include "drawing/Hints.h"
+#include "drawing/Overlay.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/NearPairs.h"
 #include "recognition/PairTransform.h"
@@ -334,6 +335,18 @@ TEST(Chains, LinkEndsOnOnePointOfTwoEnds) {
     const bool backward = s.x1 == a.x && s.y1 == a.y && s.x0 == b.x && s.y0 == b.y;
     EXPECT_TRUE(forward || backward) << k;
   }
+}
+
+// The window's found segments of the stroke engine show each at its width.
+TEST(Overlay, StrokesAreDrawnAtTheirWidths) {
+  const Picture drawn = DrawOverlay(Picture(60, 40, kWhite), {{10, 10, 50, 10}, {10, 30, 50, 30}}, {5, 0.8});
+  std::vector<int> wide, thin;
+  for (int y = 0; y < 40; ++y) {
+    if (drawn.At(30, y) != kOverlayGreen) continue;
+    (y < 20 ? wide : thin).push_back(y);
+  }
+  EXPECT_EQ(wide, (std::vector<int>{8, 9, 10, 11, 12}));
+  EXPECT_EQ(thin, (std::vector<int>{30}));  // never under one pixel
 }
 
 }  // namespace
