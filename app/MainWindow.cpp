@@ -355,7 +355,9 @@ void TForm1::Button4Click() {
   const std::string folder = FolderOfConfirmedName(QFile::encodeName(*name).toStdString());
   std::vector<std::pair<std::string_view, std::string>> drawings;
   if (SavesDrawings()) {
-    const VectorDrawing drawing = MakeVectorDrawing(found_->input.Width(), found_->input.Height(), found_->result);
+    VectorDrawing drawing = MakeVectorDrawing(found_->input.Width(), found_->input.Height(), found_->result);
+    // In the drawing mode the result is the stroke engine's, as razpoznaj --drawing writes it.
+    if (drawingMode_) AddStrokes(drawing, found_->widths, found_->input);
     const std::vector<std::uint8_t> png = EncodePng(found_->Overlay());
     drawings = {{kSegmentsSvgName, SvgText(drawing)},
                 {kSegmentsDxfName, DxfText(drawing)},

@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "drawing/Inks.h"
-
 namespace daljice {
 
 VectorDrawing VectorDrawingOf(const OutputContext& context) {
@@ -17,11 +15,7 @@ VectorDrawing VectorDrawingOf(const OutputContext& context) {
   VectorDrawing drawing = MakeVectorDrawing(run.window->picture.Width(), run.window->picture.Height(),
                                             run.Segments(context.options.preset), lines);
   // Under --drawing the stroke engine's segments carry their widths and inks.
-  if (context.options.preset && run.drawing && !run.drawing->widths.empty() &&
-      run.drawing->widths.size() == drawing.segments.size()) {
-    drawing.widths = run.drawing->widths;
-    for (const RealSegment& s : drawing.segments) drawing.inks.push_back(InkOf(run.window->picture, s));
-  }
+  if (context.options.preset && run.drawing) AddStrokes(drawing, run.drawing->widths, run.window->picture);
   if (context.options.polylines) {
     drawing.polylines = true;
     drawing.chains = ChainsOf(drawing.segments);

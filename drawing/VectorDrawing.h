@@ -13,6 +13,7 @@
 #include "drawing/Chains.h"
 #include "drawing/Refine.h"
 #include "surface/Colour.h"
+#include "surface/Picture.h"
 
 namespace daljice {
 
@@ -34,6 +35,10 @@ struct VectorDrawing {
 // (ClippedLine), in their order; a line beside the picture is left out.
 VectorDrawing MakeVectorDrawing(int width, int height, std::vector<RealSegment> segments,
                                 std::span<const OverlayLine> lines = {});
+
+// The stroke engine's `widths` of the drawing's segments, and their inks read from `picture`;
+// left as it is when they are not one per segment.
+void AddStrokes(VectorDrawing& drawing, const std::vector<double>& widths, const Picture& picture);
 
 // A traced segment, whose ends are pixels, as a segment of real ends.
 RealSegment RealSegmentOf(const Segment& segment);
