@@ -120,7 +120,7 @@ class Cells {
  public:
   Cells(const std::vector<StrokeSegment>& segments, const InkMap& ink)
       : columns_(ink.width / kCell + 1), rows_(ink.height / kCell + 1),
-        cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)) {
+        cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)), seen_(segments.size(), -1) {
     for (std::size_t i = 0; i < segments.size(); ++i) {
       const StrokeSegment& s = segments[i];
       const double length = Length(s);
@@ -135,16 +135,22 @@ class Cells {
   }
 
   // The segments that pass through a cell within `reach` cells of the one holding p, each once.
-  void Near(Point2 p, int reach, std::vector<int>& out) const {
+  void Near(Point2 p, int reach, std::vector<int>& out) {
     out.clear();
+    ++stamp_;
     const int cx = FloorToInt(p.x / kCell), cy = FloorToInt(p.y / kCell);
     for (int y = cy - reach; y <= cy + reach; ++y) {
       for (int x = cx - reach; x <= cx + reach; ++x) {
-        if (const std::vector<int>* cell = Cell(x, y)) out.insert(out.end(), cell->begin(), cell->end());
+        const std::vector<int>* cell = Cell(x, y);
+        if (cell == nullptr) continue;
+        for (const int i : *cell) {
+          if (seen_[i] == stamp_) continue;
+          seen_[i] = stamp_;
+          out.push_back(i);
+        }
       }
     }
     std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
   }
 
  private:
@@ -155,6 +161,8 @@ class Cells {
 
   int columns_, rows_;
   std::vector<std::vector<int>> cells_;
+  std::vector<int> seen_;  // the stamp of the last look that took each segment
+  int stamp_ = 0;
 };
 
 struct Tee {
@@ -170,7 +178,7 @@ void MeetAtJunctions(std::vector<StrokeSegment>& segments, const InkMap& ink) {
   for (const StrokeSegment& s : segments) widest = std::max(widest, s.width);
   // An end moves at most the two widths, and the other segment's end or inside lies as far again.
   const int reach = static_cast<int>(std::ceil(4 * widest / kCell));
-  const Cells cells(segments, ink);
+  Cells cells(segments, ink);
 
   // Every decision is taken on the segments as found, then applied: the order does not matter.
   const int ends = static_cast<int>(2 * segments.size());
