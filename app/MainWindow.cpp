@@ -365,7 +365,9 @@ void TForm1::Button4Click() {
   const std::string folder = FolderOfConfirmedName(QFile::encodeName(*name).toStdString());
   std::vector<std::pair<std::string_view, std::string>> drawings;
   if (SavesDrawings()) {
-    const VectorDrawing drawing = MakeVectorDrawing(found_->input.Width(), found_->input.Height(), found_->result);
+    VectorDrawing drawing = MakeVectorDrawing(found_->input.Width(), found_->input.Height(), found_->result);
+    // In the drawing mode the result is the stroke engine's, as razpoznaj --drawing writes it.
+    if (drawingMode_) AddStrokes(drawing, found_->widths, found_->input);
     const std::vector<std::uint8_t> png = EncodePng(found_->Overlay());
     drawings = {{kSegmentsSvgName, SvgText(drawing)},
                 {kSegmentsDxfName, DxfText(drawing)},
@@ -554,7 +556,7 @@ void TForm1::Run() {
   // The painted marks are what a run shows as it goes; the found segments come back at its end.
   image1_->ShowOverlay(false);
   image1_->SetFoundSegments({}, false);
-  FoundSegments found{picture_, {}, {}, {}, choices.RunsPasses(), {}};
+  FoundSegments found{picture_, {}, {}, {}, {}, choices.RunsPasses(), {}};
   const long long darkPixels = CountDarkerThan(picture_, kHintDarkness);
   const DrawingOptions options = DrawingOptionsFor(choices, picture_, runOptions_);
   long long points = 0;
@@ -573,6 +575,7 @@ void TForm1::Run() {
       memo2_->setPlainText(text);
     }
     found.refined = std::move(result.refined);
+    found.widths = std::move(result.widths);
     // Under the preset the refined segments are the result, as razpoznaj --drawing gives them.
     if (drawingMode_) {
       found.result = found.refined;
@@ -689,6 +692,7 @@ void TForm1::ShowFoundSegments(bool shown) {
 }
 
 Picture TForm1::FoundSegments::Overlay() const {
+  if (drawing && !widths.empty() && widths.size() == refined.size()) return DrawOverlay(input, refined, widths);
   return drawing ? DrawOverlay(input, {}, refined) : DrawOverlay(input, lines, listed);
 }
 

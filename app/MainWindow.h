@@ -160,6 +160,7 @@ class TForm1 final : public QMainWindow, public RunWindow {
     std::vector<OverlayLine> lines;
     std::vector<Segment> listed;
     std::vector<RealSegment> refined;
+    std::vector<double> widths;  // the stroke engine's, one per refined segment; else empty
     bool drawing = false;
     std::vector<RealSegment> result;
 

@@ -101,6 +101,9 @@ void AddVectorOptions(CLI::App& app, Options& options, std::string& scaleText, s
   app.add_flag("--with-lines", options.outputOptions.withLines,
                "--svg and --dxf also draw each averaged line across the picture, thin and grey (SVG group "
                "\"lines\", DXF layer LINES). Refused beside --drawing's stroke engine, which has none.");
+  app.add_flag("--polylines", options.outputOptions.polylines,
+               "--svg and --dxf draw each chain of segments that meet end to end as one polyline in place of "
+               "its segments (SVG <polyline> or, closed, <polygon>; DXF LWPOLYLINE, in an R2000 file).");
   app.add_option("--scale", scaleText, "DXF drawing units per pixel. Default 1.")
       ->check(CLI::Validator([](std::string& text) { return CheckScale(text); }, ""))
       ->type_name("S");

@@ -21,6 +21,7 @@ namespace daljice {
 struct OutputOptions {
   bool preset = false;      // --drawing: the refined segments are the result (PictureRun::Segments)
   bool withLines = false;   // --with-lines: the vector formats carry the averaged lines too
+  bool polylines = false;   // --polylines: the vector formats draw chains of segments as polylines
   double scale = 1;         // --scale: DXF drawing units per pixel
   DxfUnits units = DxfUnits::Unitless;  // --units
 };

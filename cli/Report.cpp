@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/PictureFiles.h"
+#include "drawing/Chains.h"
 #include "drawing/SegmentLines.h"
 #include "surface/Error.h"
 
@@ -106,11 +107,49 @@ void AddDrawingJson(JsonMembers& result, const DrawingResult& drawing, bool pres
   const auto refined = [&](std::string& text, const RealSegment& s) {
     AppendRealSegment(text, s, preset, drawing.strokes ? std::optional<long long>(index++) : std::nullopt);
   };
+  // Under --drawing the stroke engine's segments carry their stroke's width, and each names its
+  // line (a line of its own, in the same order).
+  std::size_t next = 0;
+  const auto withWidth = [&](std::string& text, const RealSegment& s) {
+    ElementText element(text);
+    element.Pair("end", Hundredths(s.x1), Hundredths(s.y1));
+    if (drawing.strokes) element.Number("line", static_cast<long long>(next));
+    element.Pair("start", Hundredths(s.x0), Hundredths(s.y0));
+    element.Number("width", Hundredths(drawing.widths[next++]));
+  };
   result.Set("points", drawing.points);
   result.Set("pairs", drawing.pairs);
   result.Set("passes", drawing.passes);
   result.SetListText("lines", drawing.lines, line);
-  result.SetListText(preset ? "segments" : "refined", drawing.refined, refined);
+  if (preset && drawing.widths.size() == drawing.refined.size() && !drawing.widths.empty()) {
+    result.SetListText("segments", drawing.refined, withWidth);
+    // The chains of segments that meet end to end: their points and their segments' indices.
+    const auto chain = [](std::string& text, const Chain& c) {
+      ElementText element(text);
+      element.Name("closed") += c.closed ? "true" : "false";
+      std::string& points = element.Name("points");
+      points += '[';
+      for (std::size_t p = 0; p < c.points.size(); ++p) {
+        if (p > 0) points += ',';
+        points += '[';
+        AppendJsonNumber(points, Hundredths(c.points[p].x));
+        points += ',';
+        AppendJsonNumber(points, Hundredths(c.points[p].y));
+        points += ']';
+      }
+      points += ']';
+      std::string& indices = element.Name("segments");
+      indices += '[';
+      for (std::size_t k = 0; k < c.segments.size(); ++k) {
+        if (k > 0) indices += ',';
+        AppendJsonNumber(indices, static_cast<long long>(c.segments[k]));
+      }
+      indices += ']';
+    };
+    result.SetListText("polylines", ChainsOf(drawing.refined), chain);
+  } else {
+    result.SetListText(preset ? "segments" : "refined", drawing.refined, refined);
+  }
   result.SetListText(preset ? "listed_segments" : "segments", drawing.segments, listed);
 }
 

@@ -12,8 +12,15 @@ VectorDrawing VectorDrawingOf(const OutputContext& context) {
   } else if (context.options.withLines) {
     for (const FoundLine& line : run.lines) lines.push_back({line.a, line.b});
   }
-  return MakeVectorDrawing(run.window->picture.Width(), run.window->picture.Height(),
-                           run.Segments(context.options.preset), lines);
+  VectorDrawing drawing = MakeVectorDrawing(run.window->picture.Width(), run.window->picture.Height(),
+                                            run.Segments(context.options.preset), lines);
+  // Under --drawing the stroke engine's segments carry their widths and inks.
+  if (context.options.preset && run.drawing) AddStrokes(drawing, run.drawing->widths, run.window->picture);
+  if (context.options.polylines) {
+    drawing.polylines = true;
+    drawing.chains = ChainsOf(drawing.segments);
+  }
+  return drawing;
 }
 
 }  // namespace daljice

@@ -54,6 +54,8 @@ struct DrawingResult {
   // of the first pass), then those lying on each other merged (MergeOverlapping), in the order of
   // their first members.
   std::vector<RealSegment> refined;
+  // Under the stroke engine, each refined segment's stroke width across (pixels); else empty.
+  std::vector<double> widths;
   int passes = 0;            // passes run
   bool strokes = false;      // the stroke engine ran: `points` are its ink pixels
   int inkLevel = 0;          // the stroke engine's ink level

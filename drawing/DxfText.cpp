@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
+
+#include "drawing/Inks.h"
 
 namespace daljice {
 namespace {
@@ -30,8 +33,33 @@ class DxfWriter {
   std::string text_;
 };
 
-void Layer(DxfWriter& dxf, std::string_view name, int colour) {
+// A layer; in an R2000 file with its line weight (hundredths of a millimetre) when it has one.
+void Layer(DxfWriter& dxf, std::string_view name, int colour, int lineWeight = 0) {
   dxf.Group(0, "LAYER").Group(2, name).Integer(70, 0).Integer(62, colour).Group(6, "CONTINUOUS");
+  if (lineWeight > 0) dxf.Integer(370, lineWeight);
+}
+
+struct SegmentLayer {
+  std::string_view name;
+  int colour;
+  int lineWeight = 0;  // hundredths of a millimetre; 0: none
+};
+
+// Each segment's layer: its ink's colour when that is one, else its pen; SEGMENTS when the
+// drawing knows neither.
+std::vector<SegmentLayer> SegmentLayers(const VectorDrawing& drawing) {
+  std::vector<SegmentLayer> layers(drawing.segments.size(), SegmentLayer{kDxfSegmentLayer, 7});
+  if (drawing.widths.size() != drawing.segments.size()) return layers;
+  const std::vector<Pen> pens = PensOf(drawing.widths);
+  for (std::size_t k = 0; k < layers.size(); ++k) {
+    const PenClass& pen = PenClassOf(pens[k]);
+    layers[k] = {pen.layer, pen.colour, static_cast<int>(std::lround(pen.lineWeight * 100))};
+    if (k < drawing.inks.size()) {
+      const InkClass& ink = InkClassOf(drawing.inks[k]);
+      if (!IsBlackInk(ink)) layers[k] = {ink.layer, ink.colour};
+    }
+  }
+  return layers;
 }
 
 // The drawing's extent in CAD coordinates, {xmin, ymin, xmax, ymax}: the box of what it draws, so
@@ -64,7 +92,7 @@ std::string DxfText(const VectorDrawing& drawing, double scale, DxfUnits units) 
   const std::array<double, 4> extent = Extent(drawing, scale);
   DxfWriter dxf;
   dxf.BeginSection("HEADER")
-      .Group(9, "$ACADVER").Group(1, "AC1009")
+      .Group(9, "$ACADVER").Group(1, drawing.polylines ? "AC1015" : "AC1009")
       .Group(9, "$INSUNITS").Integer(70, static_cast<int>(units))
       .Group(9, "$EXTMIN").Point(10, extent[0], extent[1])
       .Group(9, "$EXTMAX").Point(10, extent[2], extent[3])
@@ -74,8 +102,16 @@ std::string DxfText(const VectorDrawing& drawing, double scale, DxfUnits units) 
   dxf.Group(0, "LTYPE").Group(2, "CONTINUOUS").Integer(70, 0).Group(3, "Solid line").Integer(72, 65).Integer(73, 0)
       .Number(40, 0);
   dxf.Group(0, "ENDTAB");
-  dxf.Group(0, "TABLE").Group(2, "LAYER").Integer(70, 2);
-  Layer(dxf, kDxfSegmentLayer, 7);
+  // The stroke engine's segments go on their pens' and inks' layers, the rest on SEGMENTS.
+  const std::vector<SegmentLayer> layers = SegmentLayers(drawing);
+  std::vector<SegmentLayer> table;
+  for (const SegmentLayer& layer : layers) {
+    if (std::none_of(table.begin(), table.end(), [&](const SegmentLayer& l) { return l.name == layer.name; })) {
+      table.push_back(layer);
+    }
+  }
+  dxf.Group(0, "TABLE").Group(2, "LAYER").Integer(70, static_cast<int>(table.size()) + 1);
+  for (const SegmentLayer& layer : table) Layer(dxf, layer.name, layer.colour, drawing.polylines ? layer.lineWeight : 0);
   Layer(dxf, kDxfLineLayer, 8);
   dxf.Group(0, "ENDTAB").EndSection();
   dxf.BeginSection("ENTITIES");
@@ -85,7 +121,21 @@ std::string DxfText(const VectorDrawing& drawing, double scale, DxfUnits units) 
     }
   };
   entities(drawing.lines, kDxfLineLayer);
-  entities(drawing.segments, kDxfSegmentLayer);
+  std::vector<char> chained(drawing.segments.size(), 0);
+  for (const Chain& chain : drawing.chains) {
+    for (const std::size_t k : chain.segments) chained[k] = 1;
+  }
+  for (std::size_t k = 0; k < drawing.segments.size(); ++k) {
+    if (chained[k]) continue;
+    const RealSegment& s = drawing.segments[k];
+    dxf.Group(0, "LINE").Group(8, layers[k].name).Point(10, x(s.x0), y(s.y0)).Point(11, x(s.x1), y(s.y1));
+  }
+  // A chain on its first segment's layer.
+  for (const Chain& chain : drawing.chains) {
+    dxf.Group(0, "LWPOLYLINE").Group(100, "AcDbEntity").Group(8, layers[chain.segments.front()].name);
+    dxf.Group(100, "AcDbPolyline").Integer(90, static_cast<int>(chain.points.size())).Integer(70, chain.closed ? 1 : 0);
+    for (const ChainPoint& p : chain.points) dxf.Number(10, x(p.x)).Number(20, y(p.y));
+  }
   dxf.EndSection();
   return dxf.Text();
 }

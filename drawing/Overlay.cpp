@@ -58,6 +58,27 @@ Picture DrawOverlay(const Picture& original, const std::vector<OverlayLine>& lin
   return DrawOverlay(original, lines, rounded);
 }
 
+Picture DrawOverlay(const Picture& original, const std::vector<RealSegment>& segments,
+                    const std::vector<double>& widths) {
+  Picture picture = original;
+  for (std::size_t k = 0; k < segments.size() && k < widths.size(); ++k) {
+    const RealSegment& s = segments[k];
+    const double half = std::max(0.5, widths[k] / 2);
+    const double dx = s.x1 - s.x0, dy = s.y1 - s.y0, length2 = dx * dx + dy * dy;
+    const int left = std::max(0, static_cast<int>(std::floor(std::min(s.x0, s.x1) - half)));
+    const int right = std::min(picture.Width() - 1, static_cast<int>(std::ceil(std::max(s.x0, s.x1) + half)));
+    const int top = std::max(0, static_cast<int>(std::floor(std::min(s.y0, s.y1) - half)));
+    const int bottom = std::min(picture.Height() - 1, static_cast<int>(std::ceil(std::max(s.y0, s.y1) + half)));
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = left; x <= right; ++x) {
+        const double t = length2 > 0 ? std::clamp(((x - s.x0) * dx + (y - s.y0) * dy) / length2, 0.0, 1.0) : 0.0;
+        if (std::hypot(x - (s.x0 + t * dx), y - (s.y0 + t * dy)) <= half) picture.At(x, y) = kOverlayGreen;
+      }
+    }
+  }
+  return picture;
+}
+
 Picture DrawOverlay(const Picture& original, const std::vector<OverlayLine>& lines,
                     const std::vector<Segment>& segments) {
   Picture picture = original;

@@ -30,5 +30,9 @@ Picture DrawOverlay(const Picture& original, const std::vector<OverlayLine>& lin
 // nearest pixels.
 Picture DrawOverlay(const Picture& original, const std::vector<OverlayLine>& lines,
                     const std::vector<RealSegment>& segments);
+// The stroke engine's segments each at its stroke's width: every pixel within half the width
+// (at least half a pixel) of the segment, so a wall shows as wide as it is drawn.
+Picture DrawOverlay(const Picture& original, const std::vector<RealSegment>& segments,
+                    const std::vector<double>& widths);
 
 }  // namespace daljice

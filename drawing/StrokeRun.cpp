@@ -33,6 +33,7 @@ void StrokeRun(RunWindow& window, const StrokeOptions& given, DrawingResult& res
     const Segment listed = ListedSegment(segment, static_cast<int>(result.lines.size()));
     result.segments.push_back({listed, 1, segment});
     result.refined.push_back(segment);
+    result.widths.push_back(s.width);
     window.AppendCoefficientLine(WholeDegreesLine(InclinationOffsetOf(segment, true)));
   }
   const std::vector<std::string> lines = SegmentListLines(result.refined);

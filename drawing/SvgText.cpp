@@ -1,11 +1,35 @@
 #include "drawing/SvgText.h"
 
+#include <cmath>
+#include <vector>
+
+#include "drawing/Inks.h"
+
 namespace daljice {
 namespace {
 
-std::string LineElement(const RealSegment& s) {
+std::string LineElement(const RealSegment& s, const std::string& attributes = {}) {
   return "<line x1=\"" + NumberText(s.x0) + "\" y1=\"" + NumberText(s.y0) + "\" x2=\"" + NumberText(s.x1) +
-         "\" y2=\"" + NumberText(s.y1) + "\"/>\n";
+         "\" y2=\"" + NumberText(s.y1) + "\"" + attributes + "/>\n";
+}
+
+std::string HexColour(Colour c) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text = "#";
+  for (const int channel : {RedOf(c), GreenOf(c), BlueOf(c)}) {
+    text += kDigits[channel >> 4];
+    text += kDigits[channel & 15];
+  }
+  return text;
+}
+
+// A stroke's width to the hundredth of a pixel and, when its ink is a colour, that colour.
+std::string StrokeAttributes(const VectorDrawing& drawing, std::size_t k) {
+  std::string text = " stroke-width=\"" + NumberText(std::round(drawing.widths[k] * 100) / 100) + "\"";
+  if (k < drawing.inks.size() && !IsBlackInk(InkClassOf(drawing.inks[k]))) {
+    text += " stroke=\"" + HexColour(drawing.inks[k]) + "\"";
+  }
+  return text;
 }
 
 }  // namespace
@@ -22,7 +46,22 @@ std::string SvgText(const VectorDrawing& drawing) {
     text += "</g>\n";
   }
   text += "<g id=\"segments\" stroke=\"#000000\" stroke-width=\"1\">\n";
-  for (const RealSegment& segment : drawing.segments) text += LineElement(segment);
+  const bool widths = drawing.widths.size() == drawing.segments.size();
+  std::vector<char> chained(drawing.segments.size(), 0);
+  for (const Chain& chain : drawing.chains) {
+    for (const std::size_t k : chain.segments) chained[k] = 1;
+  }
+  for (std::size_t k = 0; k < drawing.segments.size(); ++k) {
+    if (chained[k]) continue;
+    text += LineElement(drawing.segments[k], widths ? StrokeAttributes(drawing, k) : std::string());
+  }
+  for (const Chain& chain : drawing.chains) {
+    text += chain.closed ? "<polygon points=\"" : "<polyline points=\"";
+    for (std::size_t p = 0; p < chain.points.size(); ++p) {
+      text += (p == 0 ? "" : " ") + NumberText(chain.points[p].x) + "," + NumberText(chain.points[p].y);
+    }
+    text += "\"" + (widths ? StrokeAttributes(drawing, chain.segments.front()) : std::string()) + "/>\n";
+  }
   text += "</g>\n</g>\n</svg>\n";
   return text;
 }

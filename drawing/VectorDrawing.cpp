@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "drawing/Inks.h"
+
 namespace daljice {
 
 VectorDrawing MakeVectorDrawing(int width, int height, std::vector<RealSegment> segments,
@@ -13,6 +15,13 @@ VectorDrawing MakeVectorDrawing(int width, int height, std::vector<RealSegment> 
     for (const RealSegment& s : ClippedLine(line.inclination, line.offset, width, height)) drawing.lines.push_back(s);
   }
   return drawing;
+}
+
+void AddStrokes(VectorDrawing& drawing, const std::vector<double>& widths, const Picture& picture) {
+  if (widths.empty() || widths.size() != drawing.segments.size()) return;
+  drawing.widths = widths;
+  drawing.inks.clear();
+  for (const RealSegment& s : drawing.segments) drawing.inks.push_back(InkOf(picture, s));
 }
 
 RealSegment RealSegmentOf(const Segment& segment) {

@@ -10,7 +10,10 @@
 
 #include "drawing/LineGeometry.h"
 #include "drawing/Overlay.h"
+#include "drawing/Chains.h"
 #include "drawing/Refine.h"
+#include "surface/Colour.h"
+#include "surface/Picture.h"
 
 namespace daljice {
 
@@ -18,12 +21,24 @@ struct VectorDrawing {
   int width = 0, height = 0;
   std::vector<RealSegment> segments;  // the result's segments, as JSON "segments" holds them
   std::vector<RealSegment> lines;     // the averaged lines across the picture; empty unless asked
+  // Of the stroke engine's segments, each one's stroke width (pixels) and ink colour, in their
+  // order; empty for other results (Inks.h).
+  std::vector<double> widths;
+  std::vector<Colour> inks;
+  // With --polylines: the chains of the segments (Chains.h), each drawn as one polyline in
+  // place of its segments.
+  bool polylines = false;
+  std::vector<Chain> chains;
 };
 
 // A drawing of `segments` over a width x height picture, with each of `lines` clipped to it
 // (ClippedLine), in their order; a line beside the picture is left out.
 VectorDrawing MakeVectorDrawing(int width, int height, std::vector<RealSegment> segments,
                                 std::span<const OverlayLine> lines = {});
+
+// The stroke engine's `widths` of the drawing's segments, and their inks read from `picture`;
+// left as it is when they are not one per segment.
+void AddStrokes(VectorDrawing& drawing, const std::vector<double>& widths, const Picture& picture);
 
 // A traced segment, whose ends are pixels, as a segment of real ends.
 RealSegment RealSegmentOf(const Segment& segment);

@@ -119,6 +119,13 @@ py::dict ResultOf(const daljice::PictureRun& run, bool preset) {
   } else {
     result["refined"] = py::none();
   }
+  // The stroke engine's widths, one per segment of "segments".
+  if (preset && run.drawing && run.drawing->strokes) {
+    const std::vector<double>& widths = run.drawing->widths;
+    result["widths"] = py::array_t<double>(static_cast<py::ssize_t>(widths.size()), widths.data());
+  } else {
+    result["widths"] = py::none();
+  }
   std::vector<double> lines;
   std::vector<long long> votes;
   const auto add = [&](double a, double b, long long v) {

@@ -8,6 +8,7 @@
 #include "strokes/Dashes.h"
 #include "strokes/Ink.h"
 #include "strokes/Joining.h"
+#include "strokes/Junctions.h"
 #include "strokes/Pieces.h"
 #include "strokes/SideBySide.h"
 
@@ -67,6 +68,7 @@ StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& given) {
     AddShortPiecesOfDashedLines(result.segments, ink, options, cores);
     AddDashedLinesOfShortDashes(result.segments, shortOnes, ink, options);
   }
+  if (options.meetAtJunctions) MeetAtJunctions(result.segments, ink);
   result.timings.joining = MillisecondsSince(joinStart);
   result.timings.total = MillisecondsSince(start);
   return result;

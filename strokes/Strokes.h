@@ -21,7 +21,9 @@
 //      asked, the chords of curves);
 //   7. lists a dashed line's dots and short last dash, found on its line beyond its dashes, and
 //      the dashes of a dashed line whose dashes are all too short to list, found along each
-//      other (Dashes.h).
+//      other (Dashes.h);
+//   8. moves the ends of strokes whose ink meets onto one point: both ends of a corner to the
+//      crossing of their lines, a T's stem onto its bar's centre line (Junctions.h).
 // Each step reads the picture once or reads only its ink; nothing is counted per pair of points,
 // so the time grows with the picture and its ink, not with their square. The column and the row
 // halves of a large picture run on two threads, as do the two halves of its ink map and the joining
@@ -56,6 +58,9 @@ struct StrokeOptions {
   // A dashed line's dots, and the shorter dash it may end in, are listed though shorter than
   // minLength, when they lie on the line of its dashes (Dashes.h).
   bool dashedLinesShortPieces = true;
+  // Where the ink of two strokes meets, their segments' ends meet (Junctions.h); off, each end
+  // stays where its own stroke's ink put it.
+  bool meetAtJunctions = true;
   // Threads for the steps in two parts (the column and the row half among them): 1 or 2; a
   // picture of fewer than kTwoThreadsFrom pixels (SideBySide.h) runs on one whatever is asked.
   int threads = 2;

@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "drawing/Chains.h"
 #include "drawing/DarkOption.h"
 #include "drawing/Drawing.h"
 #include "drawing/Hints.h"
+#include "drawing/Overlay.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/NearPairs.h"
 #include "recognition/PairTransform.h"
@@ -296,6 +298,55 @@ TEST(GroupedDigits, GroupsByThreesAfterTheSign) {
       {std::numeric_limits<long long>::min(), "-9,223,372,036,854,775,808"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(GroupedDigits(value), text) << value;
+}
+
+// Segments whose ends lie on exactly one point, two ends to a point, run on as one polyline.
+TEST(Chains, LinkEndsOnOnePointOfTwoEnds) {
+  struct Case {
+    const char* name;
+    std::vector<RealSegment> segments;
+    std::vector<std::pair<bool, std::size_t>> chains;  // closed, points
+  };
+  const Case cases[] = {
+      {"a closed square, listed out of order",
+       {{0, 0, 10, 0}, {10, 10, 0, 10}, {10, 0, 10, 10}, {0, 10, 0, 0}},
+       {{true, 4}}},
+      {"an open L and a loose segment", {{5, 5, 20, 5}, {0, 0, 10, 0}, {10, 0, 10, 10}}, {{false, 3}}},
+      {"three ends on one point stop every chain", {{0, 0, 10, 0}, {10, 0, 20, 0}, {10, 0, 10, 10}}, {}},
+      {"ends a hair apart are no link", {{0, 0, 10, 0}, {10.001, 0, 10, 10}}, {}},
+      {"a T's stem on its bar's inside is no link", {{0, 0, 20, 0}, {10, 0, 10, 10}}, {}},
+      {"nothing", {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<bool, std::size_t>> found;
+    for (const Chain& chain : ChainsOf(c.segments)) {
+      found.push_back({chain.closed, chain.points.size()});
+      EXPECT_EQ(chain.segments.size(), chain.closed ? chain.points.size() : chain.points.size() - 1) << c.name;
+    }
+    EXPECT_EQ(found, c.chains) << c.name;
+  }
+  // A closed chain's points go round it, each segment's ends on two neighbouring points.
+  const std::vector<RealSegment> square = cases[0].segments;
+  const Chain chain = ChainsOf(square).front();
+  for (std::size_t k = 0; k < chain.segments.size(); ++k) {
+    const RealSegment& s = square[chain.segments[k]];
+    const ChainPoint a = chain.points[k], b = chain.points[(k + 1) % chain.points.size()];
+    const bool forward = s.x0 == a.x && s.y0 == a.y && s.x1 == b.x && s.y1 == b.y;
+    const bool backward = s.x1 == a.x && s.y1 == a.y && s.x0 == b.x && s.y0 == b.y;
+    EXPECT_TRUE(forward || backward) << k;
+  }
+}
+
+// The window's found segments of the stroke engine show each at its width.
+TEST(Overlay, StrokesAreDrawnAtTheirWidths) {
+  const Picture drawn = DrawOverlay(Picture(60, 40, kWhite), {{10, 10, 50, 10}, {10, 30, 50, 30}}, {5, 0.8});
+  std::vector<int> wide, thin;
+  for (int y = 0; y < 40; ++y) {
+    if (drawn.At(30, y) != kOverlayGreen) continue;
+    (y < 20 ? wide : thin).push_back(y);
+  }
+  EXPECT_EQ(wide, (std::vector<int>{8, 9, 10, 11, 12}));
+  EXPECT_EQ(thin, (std::vector<int>{30}));  // never under one pixel
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "cli/Report.h"
 #include "cli/SvgOutput.h"
 #include "cli/VectorDrawing.h"
+#include "drawing/Inks.h"
+#include "drawing/SvgText.h"
 #include "files/PngFile.h"
 #include "surface/BmpFile.h"
 
@@ -135,6 +137,50 @@ TEST(Outputs, DxfExtentIsTheBoxOfWhatIsDrawn) {
     }
     EXPECT_EQ(extent, c.extent) << c.drawing.segments.size() << " segments, " << c.drawing.lines.size() << " lines";
   }
+}
+
+// The stroke engine's segments carry their widths and inks: the SVG draws each at its width (a
+// colour ink in its colour), the DXF puts it on its pen's layer, or its colour's.
+TEST(Outputs, StrokesGoOnTheirPensAndInksLayers) {
+  struct PenCase {
+    const char* name;
+    std::vector<double> widths;
+    std::vector<Pen> pens;
+  };
+  const PenCase pens[] = {
+      {"one pen", {1.1, 1.0, 1.2}, {Pen::Thin, Pen::Thin, Pen::Thin}},
+      {"walls and lines", {1.0, 5.1, 1.2}, {Pen::Thin, Pen::Thick, Pen::Thin}},
+      {"a plan's three pens, scanned", {1.3, 3.1, 5.2, 1.0, 2.9, 4.9}, {Pen::Thin, Pen::Medium, Pen::Thick, Pen::Thin, Pen::Medium, Pen::Thick}},
+      {"none", {}, {}},
+  };
+  for (const PenCase& c : pens) EXPECT_EQ(PensOf(c.widths), c.pens) << c.name;
+
+  struct InkCase {
+    Colour ink;
+    std::string_view layer;
+    int colour;
+  };
+  const auto rgb = [](int r, int g, int b) { return static_cast<Colour>(r | g << 8 | b << 16); };
+  const InkCase inks[] = {{kBlack, "BLACK", 7}, {rgb(90, 90, 95), "BLACK", 7}, {rgb(230, 10, 0), "RED", 1},
+                          {rgb(0, 150, 0), "GREEN", 3}, {rgb(0, 0, 220), "BLUE", 5}, {rgb(200, 0, 200), "MAGENTA", 6},
+                          {rgb(0, 160, 200), "CYAN", 4}, {rgb(200, 200, 0), "YELLOW", 2}};
+  for (const InkCase& c : inks) {
+    EXPECT_EQ(InkClassOf(c.ink).layer, c.layer) << c.layer;
+    EXPECT_EQ(InkClassOf(c.ink).colour, c.colour) << c.layer;
+  }
+
+  VectorDrawing drawing{20, 10, {{0, 0, 19, 0}, {0, 5, 19, 5}, {0, 9, 19, 9}}, {}};
+  drawing.widths = {1, 5, 1};
+  drawing.inks = {kBlack, kBlack, rgb(230, 10, 0)};
+  std::vector<std::string> layers;
+  const auto pairs = DxfPairs(DxfText(drawing));
+  for (std::size_t i = 0; i + 2 < pairs.size(); ++i) {
+    if (pairs[i] == std::pair<int, std::string>{0, "LINE"}) layers.push_back(pairs[i + 1].second);
+  }
+  EXPECT_EQ(layers, (std::vector<std::string>{"THIN", "THICK", "RED"}));
+  const std::string svg = SvgText(drawing);
+  EXPECT_NE(svg.find("y2=\"5\" stroke-width=\"5\"/>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("stroke-width=\"1\" stroke=\"#e60a00\"/>"), std::string::npos) << svg;
 }
 
 TEST(Outputs, UnitNamesRoundTrip) {

@@ -572,6 +572,52 @@ TEST(Strokes, TwoCoresRunBothPartsOfEveryStepAndPassOnWhatTheyThrow) {
   EXPECT_TRUE(after);
 }
 
+// Where two strokes' ink meets, the segments' ends meet: a corner's two ends on one point, to
+// the last bit, a T's stem end on its bar's line; a gap of paper and a crossing stay as drawn.
+TEST(Strokes, SegmentsMeetWhereTheirInkMeets) {
+  struct Case {
+    const char* name;
+    std::vector<Stroke> strokes;
+    int corners, tees;  // ends that must meet so
+  };
+  const Case cases[] = {
+      {"one-pixel corner", {{20, 20, 140, 20}, {140, 20, 140, 140}}, 1, 0},
+      {"thick corner", {{20, 20, 140, 20, 5}, {140, 20, 140, 140, 5}}, 1, 0},
+      {"oblique corner", {{20, 120, 140, 20, 3}, {140, 20, 150, 140, 3}}, 1, 0},
+      {"thick T", {{20, 20, 140, 20, 5}, {80, 20, 80, 140, 3}}, 0, 1},
+      {"oblique T", {{20, 30, 150, 30}, {40, 140, 90, 30}}, 0, 1},
+      {"crossing", {{20, 80, 140, 80}, {80, 20, 80, 140}}, 0, 0},
+      {"corner with a gap of paper", {{20, 20, 135, 20, 3}, {140, 26, 140, 140, 3}}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const StrokeResult result = FindStrokes(Drawn(160, 160, c.strokes));
+    ASSERT_EQ(result.segments.size(), c.strokes.size()) << c.name;
+    int corners = 0, tees = 0;
+    for (std::size_t i = 0; i < result.segments.size(); ++i) {
+      const StrokeSegment& s = result.segments[i];
+      for (std::size_t j = 0; j < result.segments.size(); ++j) {
+        const StrokeSegment& o = result.segments[j];
+        if (i == j) continue;
+        for (const auto& [x, y] : {std::pair{s.x0, s.y0}, std::pair{s.x1, s.y1}}) {
+          if (i < j && ((x == o.x0 && y == o.y0) || (x == o.x1 && y == o.y1))) ++corners;
+          const double across = std::abs((x - o.x0) * (o.y1 - o.y0) - (y - o.y0) * (o.x1 - o.x0)) /
+                                std::hypot(o.x1 - o.x0, o.y1 - o.y0);
+          const bool atAnEnd = std::hypot(x - o.x0, y - o.y0) < 1 || std::hypot(x - o.x1, y - o.y1) < 1;
+          if (!atAnEnd && across < 1e-9) ++tees;
+        }
+      }
+    }
+    EXPECT_EQ(corners, c.corners) << c.name;
+    EXPECT_EQ(tees, c.tees) << c.name;
+  }
+  // Off, the ends stay where each stroke's own ink put them.
+  StrokeOptions loose;
+  loose.meetAtJunctions = false;
+  const StrokeResult apart = FindStrokes(Drawn(160, 160, cases[1].strokes), loose);
+  ASSERT_EQ(apart.segments.size(), 2u);
+  EXPECT_FALSE(apart.segments[0].x1 == apart.segments[1].x0 && apart.segments[0].y1 == apart.segments[1].y0);
+}
+
 TEST(Strokes, PicturesWithoutStrokesGiveNothing) {
   struct Case {
     const char* name;

@@ -956,7 +956,12 @@ void WindowTest::savedDrawingsAsTheCommandLine() {
   QVERIFY(!lines.empty());
   QCOMPARE(AsSegmentList(lines), window.Memo("Memo2"));
   QVERIFY(SvgLines(svg, "lines", &size).empty());
-  QCOMPARE(dxf.count("LINE\n  8\nSEGMENTS\n"), static_cast<qsizetype>(lines.size()));
+  // In the drawing mode each segment is on its pen's layer (a black drawing), else on SEGMENTS.
+  qsizetype onLayers = dxf.count("LINE\n  8\nSEGMENTS\n");
+  if (drawingMode) {
+    onLayers = dxf.count("LINE\n  8\nTHIN\n") + dxf.count("LINE\n  8\nMEDIUM\n") + dxf.count("LINE\n  8\nTHICK\n");
+  }
+  QCOMPARE(onLayers, static_cast<qsizetype>(lines.size()));
 }
 
 // A drawing that cannot be written is reported by its name; the lists are saved before it.

@@ -11,7 +11,10 @@ detector on every picture, scores them with score.py's rule and prints, as Markd
      razpoznaj's time as a multiple of HoughLinesP's;
   2. per kind: mean F1 per detector, then razpoznaj's and HoughLinesP's mean end-point error,
      and the median and largest time ratio;
-  3. razpoznaj's warnings, picture by picture.
+  3. per kind and per folder (the part of a kind before its colon): razpoznaj's junctions, the
+     truth's corners and T's with both strokes found, and the shares of them closed exactly
+     (within 0.01 px) and within 0.5 px (score.py's rule), beside its F1 and end-point error;
+  4. razpoznaj's warnings, picture by picture.
 Results also go to OUT/results.json. Pictures are written under OUT (default: a fresh folder in
 the system's temporary folder); nothing is written into the project.
 
@@ -292,12 +295,44 @@ def print_tables(results, detectors):
         cells += [f"{statistics.median(rs):.1f}×" if rs else "–", f"{max(rs):.1f}×" if rs else "–"]
         print("| " + " | ".join(cells) + " |")
 
+    if "razpoznaj" in detectors:
+        print_junctions(results)
+
     warned = [(r["picture"], w) for r in results
               for w in r["detectors"].get("razpoznaj", {}).get("warnings", [])]
     if warned:
         print("\nrazpoznaj's warnings:")
         for picture, w in warned:
             print(f"- {picture}: {w}")
+
+
+def share(done, of):
+    return "–" if of == 0 else f"{100 * done / of:.0f} %"
+
+
+def print_junctions(results):
+    print()
+    head = ["set", "pictures", "razpoznaj F1", "EPE", "corners", "exact", "≤ 0.5 px", "T's", "exact",
+            "≤ 0.5 px"]
+    print("| " + " | ".join(head) + " |")
+    print("|" + "---|" * len(head))
+    kinds = list(dict.fromkeys(r["kind"] for r in results))
+    sets = list(dict.fromkeys(k.split(":")[0] for k in kinds if ":" in k))
+    for group in kinds + [f"{s}:" for s in sets] + ["all"]:
+        rows = [r for r in results if group in ("all", r["kind"]) or (group.endswith(":") and
+                                                                      r["kind"].startswith(group))]
+        d = [r["detectors"]["razpoznaj"] for r in rows]
+        e = [v["endpoint_error_mean"] for v in d if v["endpoint_error_mean"] is not None]
+        total = {k: sum(v.get(k, 0) for v in d) for k in
+                 ("corners_found", "corners_exact", "corners_close", "tees_found", "tees_exact", "tees_close")}
+        name = {"all": "**all**"}.get(group, group[:-1] + " (all)" if group.endswith(":") else group)
+        cells = [name, str(len(rows)), fmt(statistics.mean(v["f1"] for v in d)),
+                 fmt(statistics.mean(e), 2) if e else "–",
+                 str(total["corners_found"]), share(total["corners_exact"], total["corners_found"]),
+                 share(total["corners_close"], total["corners_found"]),
+                 str(total["tees_found"]), share(total["tees_exact"], total["tees_found"]),
+                 share(total["tees_close"], total["tees_found"])]
+        print("| " + " | ".join(cells) + " |")
 
 
 if __name__ == "__main__":

@@ -23,6 +23,14 @@ The rule (r = 2 px, a = 5 degrees by default):
                it finds at least half its length; its end-point error is the mean distance of its
                two ends to that detection's ends, taking the better of the two pairings. Reported:
                mean and median over matched segments.
+  junctions    of the truth: a corner is an end of one segment within 0.5 px of an end of another
+               (their lines more than a degrees apart: a straight run cut in two is no corner), a T an
+               end within 0.5 px of another segment's inside (over 0.5 px from its ends). Where both
+               segments are matched to two different detections, the corner is closed when the
+               ends of the two detections nearest the truth's point lie within 0.01 px of each
+               other ("exact") or 0.5 px, the T when the stem's end nearest the point lies within
+               that of the bar's detection (distance to the segment). Reported: the counts of
+               corners and T's with both found, and of those closed exactly and within 0.5 px.
 A run with no detection has recall 0, F1 0 and no precision.
 """
 import argparse
@@ -147,10 +155,73 @@ def score(truth, detections, tol=2.0, angle=5.0):
         d0, d1 = det[best_det[i], 0:2], det[best_det[i], 2:4]
         errors.append(min(np.hypot(*(t0 - d0)) + np.hypot(*(t1 - d1)),
                           np.hypot(*(t0 - d1)) + np.hypot(*(t1 - d0))) / 2)
+    result.update(junction_counts(truth, det, best_det, best_cover >= 0.5 * t_len, angle))
     result.update(recall=recall, precision=precision, f1=f1, matched=int(len(matched)),
                   endpoint_error_mean=float(np.mean(errors)) if errors else None,
                   endpoint_error_median=float(np.median(errors)) if errors else None)
     return result
+
+
+JUNCTION_REACH = 0.5
+EXACT = 0.01
+CLOSE = 0.5
+
+
+def point_to_segment(p, seg):
+    a, d = seg[0:2], seg[2:4] - seg[0:2]
+    dd = float(d @ d)
+    t = 0.0 if dd == 0 else min(1.0, max(0.0, float((p - a) @ d) / dd))
+    return float(np.hypot(*(a + t * d - p))), t * math.sqrt(dd), math.sqrt(dd)
+
+
+def truth_junctions(truth, angle):
+    """[(kind, i, j, end of i, point)]: kind "corner" (an end of i on an end of j, i < j, once per
+    pair) or "tee" (an end of i on the inside of j)."""
+    t_unit, _ = unit(truth)
+    ends = np.concatenate([truth[:, 0:2], truth[:, 2:4]])
+    owner = np.concatenate([np.arange(len(truth))] * 2)
+    tree = cKDTree(ends) if len(ends) else None
+    out = []
+    if tree is None:
+        return out
+    for a, b in tree.query_pairs(JUNCTION_REACH):
+        i, j = sorted((owner[a], owner[b]))
+        if i == j or fold_angle(t_unit[i], t_unit[j]) <= angle:
+            continue
+        out.append(("corner", i, j, a if owner[a] == i else b, ends[a]))
+    seen = set((k[1], k[2]) for k in out)
+    # The ends near each segment's inside: from the segment's own pieces, as score() cuts them.
+    mid, _, mid_owner, _ = pieces(truth)
+    m_tree = cKDTree(mid)
+    for e, hits in enumerate(m_tree.query_ball_point(ends, JUNCTION_REACH + STEP / 2 + 1e-9)):
+        i = owner[e]
+        for j in np.unique(mid_owner[np.asarray(hits, dtype=int)]) if hits else []:
+            if j == i or (min(i, j), max(i, j)) in seen or fold_angle(t_unit[i], t_unit[j]) <= angle:
+                continue
+            dist, along, length = point_to_segment(ends[e], truth[j])
+            if dist <= JUNCTION_REACH and JUNCTION_REACH < along < length - JUNCTION_REACH:
+                out.append(("tee", i, int(j), e, ends[e]))
+    return out
+
+
+def junction_counts(truth, det, best_det, found, angle):
+    counts = {f"{k}_{w}": 0 for k in ("corners", "tees") for w in ("found", "exact", "close")}
+    for kind, i, j, _, point in truth_junctions(truth, angle):
+        di, dj = best_det[i], best_det[j]
+        if not (found[i] and found[j]) or di == dj:
+            continue
+        ends_i = det[di].reshape(2, 2)
+        near_i = ends_i[np.argmin(np.hypot(*(ends_i - point).T))]
+        if kind == "corner":
+            ends_j = det[dj].reshape(2, 2)
+            miss = float(np.hypot(*(near_i - ends_j[np.argmin(np.hypot(*(ends_j - point).T))])))
+        else:
+            miss = point_to_segment(near_i, det[dj])[0]
+        name = "corners" if kind == "corner" else "tees"
+        counts[f"{name}_found"] += 1
+        counts[f"{name}_exact"] += miss <= EXACT
+        counts[f"{name}_close"] += miss <= CLOSE
+    return counts
 
 
 def main():

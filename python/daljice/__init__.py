@@ -41,6 +41,8 @@ class Result:
                      takes them: ``cv2.line(img, (x1, y1), (x2, y2), colour)`` for each row
     listed_segments  (K, 4) float64: the segments as the segment list gives them (whole pixels)
     refined          (R, 4) float64 or None: the refined segments, when a drawing option ran
+    widths           (N,) float64 or None: each segment's stroke width across, in pixels, when
+                     ``drawing=True`` ran the stroke engine
     lines            (M, 2) float64: a, b of each averaged line (of every pass in a drawing run)
     votes            (M,) int64: the pairs each line gathered
     points, pairs    the counts of the run (of its first pass's points, all passes' pairs)
@@ -50,7 +52,7 @@ class Result:
     seconds          the run's own time, without the conversion of the picture
     """
 
-    __slots__ = ("segments", "listed_segments", "refined", "lines", "votes", "points", "pairs", "passes",
+    __slots__ = ("segments", "listed_segments", "refined", "widths", "lines", "votes", "points", "pairs", "passes",
                  "width", "height", "warnings", "seconds")
 
     def __init__(self, fields):

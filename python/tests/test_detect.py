@@ -28,6 +28,11 @@ def test_same_segments_as_the_command_line(pictures, drawing):
             assert_same_segments(found.segments, expected, err_msg=f"{picture.name}, {how}")
             assert (found.points, found.pairs) == (expected["points"], expected["pairs"])
             assert len(found.lines) == len(expected["lines"])
+            if drawing:
+                np.testing.assert_allclose(found.widths, [s["width"] for s in expected["segments"]],
+                                           rtol=0, atol=0.005 + 1e-9, err_msg=f"{picture.name}, {how}")
+            else:
+                assert found.widths is None
 
 
 def test_settings_and_drawing_options_take_the_command_line_names():

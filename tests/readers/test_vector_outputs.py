@@ -8,7 +8,7 @@ import subprocess
 import ezdxf
 import numpy as np
 import pytest
-from PIL import Image
+from PIL import Image, ImageDraw
 
 PICTURES = pathlib.Path(os.environ.get("DALJICE_BENCH_PICTURES",
                                        pathlib.Path(__file__).resolve().parents[2] / "bench" / "pictures"))
@@ -35,8 +35,11 @@ def test_the_dxf_holds_every_segment_upright_and_scaled(tmp_path, name, options)
                             *with_lines, picture, cwd=tmp_path).stdout)
     doc = ezdxf.readfile(tmp_path / "out.dxf")
     assert doc.header["$INSUNITS"] == 4
-    assert {layer.dxf.name for layer in doc.layers} >= {"SEGMENTS", "LINES"}
-    found = [(e.dxf.start, e.dxf.end) for e in doc.modelspace().query("LINE[layer=='SEGMENTS']")]
+    # Under --drawing the segments go on their pens' layers (a black drawing), else on SEGMENTS.
+    layers = {"THIN", "MEDIUM", "THICK"} if "--drawing" in options else {"SEGMENTS"}
+    assert {layer.dxf.name for layer in doc.layers} - {"0", "Defpoints", "LINES"} <= layers
+    assert "LINES" in {layer.dxf.name for layer in doc.layers}
+    found = [(e.dxf.start, e.dxf.end) for e in doc.modelspace().query("LINE") if e.dxf.layer in layers]
     back = np.array([[s.x / 0.25, result["height"] - 1 - s.y / 0.25, e.x / 0.25, result["height"] - 1 - e.y / 0.25]
                      for s, e in found]).reshape(-1, 4)
     # The JSON gives the refined ends of --drawing to 0.01 px; the DXF holds them whole.
@@ -59,13 +62,14 @@ def test_the_rendered_svg_is_dark_on_the_segments_only(tmp_path, name, options):
     assert rendered.shape == (result["height"], result["width"])
     segments = segments_of(result)
     ys, xs = np.nonzero(rendered < 128)
-    # Each dark pixel's distance to the nearest segment: within the stroke's half width and the
-    # pixel's own half diagonal.
+    # Each dark pixel's distance to the nearest segment: within the stroke's half width (under
+    # --drawing the width the JSON gives it, else one pixel) and the pixel's own half diagonal.
+    widths = np.array([s.get("width", 1.0) for s in result["segments"]])
     p = np.stack([xs, ys], 1)[:, None, :].astype(float)
     a, b = segments[None, :, :2], segments[None, :, 2:]
     t = np.clip(np.sum((p - a) * (b - a), 2) / np.maximum(np.sum((b - a) ** 2, 2), 1e-12), 0, 1)
-    distance = np.min(np.linalg.norm(p - (a + t[..., None] * (b - a)), axis=2), axis=1)
-    assert len(xs) > 0 and distance.max() <= 1.25
+    beyond = np.linalg.norm(p - (a + t[..., None] * (b - a)), axis=2) - np.maximum(widths, 1)[None, :] / 2
+    assert len(xs) > 0 and np.min(beyond, axis=1).max() <= 0.75
     # And every segment shows. A segment between real ends half a pixel off the centres inks two
     # pixels half each: the darker of those around its middle is inked more than half.
     for x0, y0, x1, y1 in segments:
@@ -97,3 +101,30 @@ def test_with_lines_is_refused_beside_the_stroke_engine(tmp_path):
     # The pass engine's lines are drawn.
     run("--drawing", "--passes", "2", "--with-lines", "--dxf", "out.dxf", PICTURES / "b_cross.bmp", cwd=tmp_path)
     assert len(ezdxf.readfile(tmp_path / "out.dxf").modelspace().query("LINE[layer=='LINES']")) > 0
+
+
+def test_a_rooms_closed_outline_reads_back_as_one_closed_polyline(tmp_path):
+    # A room of 5 px walls with a 2 px partition meeting one wall in a T, and a red 1 px line.
+    picture = Image.new("RGB", (240, 180), "white")
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle([40, 30, 200, 150], outline="black", width=5)
+    draw.line([120, 32, 120, 148], fill="black", width=2)
+    draw.line([20, 170, 220, 170], fill=(230, 0, 0), width=1)
+    picture.save(tmp_path / "room.bmp")
+    result = json.loads(run("--json", "--drawing", "--polylines", "--dxf", "room.dxf", "--svg", "room.svg",
+                            "room.bmp", cwd=tmp_path).stdout)
+    assert [(p["closed"], len(p["points"])) for p in result["polylines"]] == [(True, 4)]
+    doc = ezdxf.readfile(tmp_path / "room.dxf")
+    outlines = doc.modelspace().query("LWPOLYLINE")
+    assert [(p.closed, len(p)) for p in outlines] == [(True, 4)]
+    # The outline's corners are the JSON's, which gives them to 0.01 px.
+    corners = np.array([[x, result["height"] - 1 - y] for x, y, *_ in outlines[0].get_points()])
+    np.testing.assert_allclose(corners, result["polylines"][0]["points"], atol=0.005 + 1e-9)
+    layers = {layer.dxf.name: layer for layer in doc.layers}
+    assert outlines[0].dxf.layer == "THICK" and layers["THICK"].dxf.lineweight == 70
+    lines = doc.modelspace().query("LINE")
+    assert sorted(line.dxf.layer for line in lines) == ["MEDIUM", "RED"]  # 1, 2 and 5 px: three pens
+    assert layers["RED"].dxf.color == 1
+    assert not doc.audit().has_errors
+    svg = (tmp_path / "room.svg").read_text()
+    assert svg.count("<polygon ") == 1 and svg.count("<line ") == 2
