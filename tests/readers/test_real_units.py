@@ -26,7 +26,8 @@ def scan(path, dpi):
 
 
 def segment_lengths(dxf):
-    lines = ezdxf.readfile(dxf).modelspace().query("LINE[layer=='SEGMENTS']")
+    # Under --drawing a segment's layer is its pen's (THIN, MEDIUM, THICK).
+    lines = ezdxf.readfile(dxf).modelspace().query("LINE")
     return [line.dxf.start.distance(line.dxf.end) for line in lines]
 
 
