@@ -58,6 +58,10 @@ struct DrawingResult {
   long long points = 0;      // points of the first pass
   long long pairs = 0;       // pairs counted over all passes
   StageTimings timings;      // summed over the passes; refining included in tracing
+  // The stroke engine's circles and arcs, when it was asked for them (StrokeOptions::arcs).
+  bool arcsListed = false;
+  std::vector<StrokeArc> arcs;
+  std::vector<StrokeCircle> circles;
 };
 
 // Runs the passes; an error in a pass stops there, with what earlier passes found kept in

@@ -19,7 +19,9 @@
 //      so ends fall on the centre of a corner or a round cap;
 //   6. leaves out what is too short to be a stroke and the straight strokes of letters (and, when
 //      asked, the chords of curves);
-//   7. lists a dashed line's dots and short last dash, found on its line beyond its dashes, and
+//   7. with StrokeOptions::arcs, lists the circles and arcs that chains of pieces turning
+//      steadily make, and leaves out their chords (Arcs.h);
+//   8. lists a dashed line's dots and short last dash, found on its line beyond its dashes, and
 //      the dashes of a dashed line whose dashes are all too short to list, found along each
 //      other (Dashes.h).
 // Each step reads the picture once or reads only its ink; nothing is counted per pair of points,
@@ -56,6 +58,9 @@ struct StrokeOptions {
   // A dashed line's dots, and the shorter dash it may end in, are listed though shorter than
   // minLength, when they lie on the line of its dashes (Dashes.h).
   bool dashedLinesShortPieces = true;
+  // Circles and circular arcs are listed as such (Arcs.h), and their chords are not listed as
+  // segments. Off by default.
+  bool arcs = false;
   // Threads for the steps in two parts (the column and the row half among them): 1 or 2.
   int threads = 2;
 };
@@ -65,12 +70,26 @@ struct StrokeSegment {
   double width;  // the stroke's width across, in pixels
 };
 
+// Angles in degrees, counter-clockwise as seen on the picture (from +x towards its top), an arc
+// running counter-clockwise from start to end: start in [0, 360), start < end < start + 360.
+struct StrokeArc {
+  double cx, cy, radius, start, end;
+  double width;
+};
+
+struct StrokeCircle {
+  double cx, cy, radius;
+  double width;
+};
+
 struct StrokeTimings {
   double ink = 0, runs = 0, joining = 0, total = 0;  // milliseconds
 };
 
 struct StrokeResult {
   std::vector<StrokeSegment> segments;  // top to bottom, then left to right by first end
+  std::vector<StrokeArc> arcs;          // with StrokeOptions::arcs: top to bottom by centre
+  std::vector<StrokeCircle> circles;    // the same
   int inkLevel = 0;                     // the ink level used
   long long inkPixels = 0;              // pixels at least that much darker than their paper
   StrokeTimings timings;
