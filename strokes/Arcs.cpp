@@ -141,6 +141,7 @@ class ArcFinder {
         found_.push_back(std::move(arc));
       }
     }
+    for (Found& arc : found_) ExtendOverInk(arc);
     JoinArcsOfOneCircle();
     DropChords(segments);
     List(arcs, circles);
@@ -270,21 +271,29 @@ class ArcFinder {
     const double ux = std::cos(degrees * kDegree), uy = -std::sin(degrees * kDegree);
     constexpr double kStep = 0.5;
     const int half = static_cast<int>(std::ceil((options_.maxWidth / 2.0 + 2) / kStep));
+    // A one-pixel curve steps diagonally, and a ray across it may pass between two of its
+    // pixels: the rays half a pixel to either side are read when the first finds no ink.
+    double shift = 0;
     auto darkness = [&](int i) {
-      const int x = RoundToInt(c.cx + (c.r + i * kStep) * ux), y = RoundToInt(c.cy + (c.r + i * kStep) * uy);
+      const double rho = c.r + i * kStep;
+      const int x = RoundToInt(c.cx + rho * ux - shift * uy), y = RoundToInt(c.cy + rho * uy + shift * ux);
       return ink_.Contains(x, y) ? ink_.Darkness(x, y) : 0;
     };
     const int near = static_cast<int>(std::ceil(reach / kStep));
     int seed = 0;
     bool found = false;
-    for (int d = 0; d <= near && !found; ++d) {
-      for (int i : {d, -d}) {
-        if (darkness(i) >= ink_.level) {
-          seed = i;
-          found = true;
-          break;
+    for (double s : {0.0, 0.5, -0.5}) {
+      shift = s;
+      for (int d = 0; d <= near && !found; ++d) {
+        for (int i : {d, -d}) {
+          if (darkness(i) >= ink_.level) {
+            seed = i;
+            found = true;
+            break;
+          }
         }
       }
+      if (found) break;
     }
     inkThere = found;
     if (!found) return false;
@@ -299,7 +308,7 @@ class ArcFinder {
       st += d * d * i * kStep;
     }
     const double t = st / sw;
-    centre = {c.cx + (c.r + t) * ux, c.cy + (c.r + t) * uy};
+    centre = {c.cx + (c.r + t) * ux - shift * uy, c.cy + (c.r + t) * uy + shift * ux};
     return true;
   }
 
@@ -357,7 +366,47 @@ class ArcFinder {
       arc.circle = FitGeometric(arc.centres, arc.circle);
       if (!(arc.circle.r > 0) || arc.circle.r > kMaxRadius) return false;
     }
-    return Holds(arc);
+    return Holds(arc) && !Polygon(chain, arc);
+  }
+
+  // Whether the ink along the chords is straight where the circle would bow: a polygon of many
+  // sides drawn as lines, whose edges the chords are. A curve's centres lie on the circle across
+  // the middle of a chord as at its ends; a polygon's fall inside it there, by up to the bow of
+  // the chord. Told from the chords whose bow the circle makes a quarter pixel at least.
+  bool Polygon(const Chain& chain, const Found& arc) const {
+    const Circle& c = arc.circle;
+    std::vector<double> shares;
+    for (const auto& [k, forward] : chain) {
+      const Chord& chord = chords_[k];
+      const double bow = chord.Length() * chord.Length() / (8 * c.r);
+      if (bow < 0.25) continue;
+      const double a = PageAngle(c, chord.a.x, chord.a.y), b = PageAngle(c, chord.b.x, chord.b.y);
+      double from = a, span = Wrap(b - a);
+      if (span > 180) {
+        from = b;
+        span = 360 - span;
+      }
+      double middle = 0, ends = 0;
+      int inMiddle = 0, atEnds = 0;
+      for (const Point& p : arc.centres) {
+        const double u = Wrap(PageAngle(c, p.x, p.y) - from) / span - 0.5;
+        if (!(std::abs(u) <= 0.5)) continue;
+        const double d = Distance(p.x - c.cx, p.y - c.cy) - c.r;
+        if (std::abs(u) < 0.25) {
+          middle += d;
+          ++inMiddle;
+        } else {
+          ends += d;
+          ++atEnds;
+        }
+      }
+      if (inMiddle < 2 || atEnds < 2) continue;
+      // A polygon's edge: the ends' centres lie outside the middle's by half the bow.
+      shares.push_back((ends / atEnds - middle / inMiddle) / (0.5 * bow));
+    }
+    if (shares.size() < 3) return false;
+    std::nth_element(shares.begin(), shares.begin() + shares.size() / 2, shares.end());
+    return shares[shares.size() / 2] > 0.7;
   }
 
   // Whether a measured arc is ink along nine tenths of it and its centres lie on its circle.
@@ -369,6 +418,37 @@ class ArcFinder {
       sum += d * d;
     }
     return std::sqrt(sum / static_cast<double>(arc.centres.size())) <= 0.5 * options_.straightness + 0.1 * arc.width;
+  }
+
+  // How many degrees the arc goes on from its end (`way` 1) or its start (-1) over ink whose
+  // centres stay on its circle: through a crossing stroke, and on to where the ink ends or leaves
+  // the circle (a line it meets at a tangent).
+  double InkBeyond(const Found& arc, int way) const {
+    const Circle& c = arc.circle;
+    const double step = 1.0 / c.r / kDegree;  // a pixel
+    const double from = way > 0 ? arc.start + arc.extent : arc.start;
+    const double tolerance = 0.5 * options_.straightness + 0.1 + 0.25 * arc.width;
+    double reached = 0;
+    int off = 0;
+    for (double gone = step; gone + arc.extent <= 360.0; gone += step) {
+      Point p;
+      bool there = false;
+      const bool ok = CentreAcross(c, from + way * gone, 0.5 * arc.width + 1.0, p, there);
+      if (!there) break;
+      if (ok && std::abs(Distance(p.x - c.cx, p.y - c.cy) - c.r) > tolerance) {
+        if (++off >= 2) break;
+        continue;
+      }
+      off = 0;
+      reached = gone;
+    }
+    return reached;
+  }
+
+  void ExtendOverInk(Found& arc) const {
+    const double after = InkBeyond(arc, 1), before = InkBeyond(arc, -1);
+    arc.start = Wrap(arc.start - before);
+    arc.extent = std::min(360.0, arc.extent + before + after);
   }
 
   bool SameCircle(const Circle& p, const Circle& q) const {
