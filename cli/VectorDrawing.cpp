@@ -12,8 +12,13 @@ VectorDrawing VectorDrawingOf(const OutputContext& context) {
   } else if (context.options.withLines) {
     for (const FoundLine& line : run.lines) lines.push_back({line.a, line.b});
   }
-  return MakeVectorDrawing(run.window->picture.Width(), run.window->picture.Height(),
-                           run.Segments(context.options.preset), lines);
+  VectorDrawing drawing = MakeVectorDrawing(run.window->picture.Width(), run.window->picture.Height(),
+                                            run.Segments(context.options.preset), lines);
+  if (run.drawing) {
+    drawing.arcs = run.drawing->arcs;
+    drawing.circles = run.drawing->circles;
+  }
+  return drawing;
 }
 
 }  // namespace daljice

@@ -49,9 +49,11 @@ std::string DxfText(const VectorDrawing& drawing, double scale, DxfUnits units) 
   dxf.Group(0, "LTYPE").Group(2, "CONTINUOUS").Integer(70, 0).Group(3, "Solid line").Integer(72, 65).Integer(73, 0)
       .Number(40, 0);
   dxf.Group(0, "ENDTAB");
-  dxf.Group(0, "TABLE").Group(2, "LAYER").Integer(70, 2);
+  const bool curves = !drawing.arcs.empty() || !drawing.circles.empty();
+  dxf.Group(0, "TABLE").Group(2, "LAYER").Integer(70, curves ? 3 : 2);
   Layer(dxf, kDxfSegmentLayer, 7);
   Layer(dxf, kDxfLineLayer, 8);
+  if (curves) Layer(dxf, kDxfArcLayer, 7);
   dxf.Group(0, "ENDTAB").EndSection();
   dxf.BeginSection("ENTITIES");
   const auto entities = [&](const std::vector<RealSegment>& segments, std::string_view layer) {
@@ -61,6 +63,14 @@ std::string DxfText(const VectorDrawing& drawing, double scale, DxfUnits units) 
   };
   entities(drawing.lines, kDxfLineLayer);
   entities(drawing.segments, kDxfSegmentLayer);
+  // The picture's angles are counter-clockwise as seen, and so are DXF's with Y upwards.
+  for (const StrokeArc& a : drawing.arcs) {
+    dxf.Group(0, "ARC").Group(8, kDxfArcLayer).Point(10, x(a.cx), y(a.cy)).Number(40, a.radius * scale)
+        .Number(50, a.start).Number(51, a.end >= 360 ? a.end - 360 : a.end);
+  }
+  for (const StrokeCircle& c : drawing.circles) {
+    dxf.Group(0, "CIRCLE").Group(8, kDxfArcLayer).Point(10, x(c.cx), y(c.cy)).Number(40, c.radius * scale);
+  }
   dxf.EndSection();
   return dxf.Text();
 }

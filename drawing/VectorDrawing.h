@@ -11,6 +11,7 @@
 #include "drawing/LineGeometry.h"
 #include "drawing/Overlay.h"
 #include "drawing/Refine.h"
+#include "strokes/Strokes.h"
 
 namespace daljice {
 
@@ -18,6 +19,8 @@ struct VectorDrawing {
   int width = 0, height = 0;
   std::vector<RealSegment> segments;  // the result's segments, as JSON "segments" holds them
   std::vector<RealSegment> lines;     // the averaged lines across the picture; empty unless asked
+  std::vector<StrokeArc> arcs;        // the stroke engine's, when it was asked for them
+  std::vector<StrokeCircle> circles;
 };
 
 // A drawing of `segments` over a width x height picture, with each of `lines` clipped to it

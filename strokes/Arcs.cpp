@@ -17,6 +17,9 @@ constexpr double kMinBendDegrees = 20;    // of a chain that is a curve
 constexpr double kInkShare = 0.9;         // of an arc's length that is ink
 constexpr double kGapInkShare = 0.8;      // of a gap between two arcs of one circle
 constexpr double kMaxRadius = 5000;       // beyond it a chain is a line for any picture
+// How far apart two pieces of a chain may end, beyond half the width: where a curve passes 45
+// degrees its pieces change from the column half to the row half, and their ends part a little.
+constexpr double kLinkReach = 4;
 
 struct Point {
   double x, y;
@@ -113,6 +116,9 @@ struct Found {
   double start = 0, extent = 0, width = 1;
   std::vector<Point> centres;
   bool whole = false;
+  // Whether a piece that is no part of the arc goes on from its start or its end (a line it
+  // meets): such an end is not taken on over the ink.
+  bool metAtStart = false, metAtEnd = false;
   bool alive = true;
 };
 
@@ -192,7 +198,7 @@ class ArcFinder {
     points.push_back(forward ? c.b : c.a);
   }
 
-  double ChainTolerance(double width) const { return options_.straightness + 0.5 + 0.25 * width; }
+  double ChainTolerance(double width) const { return 0.5 * options_.straightness + 0.25 + 0.25 * width; }
 
   bool FitsOneCircle(std::span<const Point> points, double width, Circle& circle) const {
     circle = FitAlgebraic(points);
@@ -209,6 +215,7 @@ class ArcFinder {
   // front's start to the back's end.
   using Chain = std::vector<std::pair<int, bool>>;
   Chain FollowChain(int seed) {
+    metAtFront_ = metAtBack_ = false;
     Chain chain{{seed, true}};
     inChain_[seed] = 1;
     int turnSign = 0;
@@ -224,33 +231,68 @@ class ArcFinder {
         const Point q = atB ? c.a : c.b;
         const double length = c.Length();
         const double ux = (p.x - q.x) / length, uy = (p.y - q.y) / length;
+        // The pieces that may go on the chain there, least turn first: those that end nearest,
+        // then those a little further.
+        struct Next {
+          int end, sign;
+          double turn;
+        };
+        std::vector<Next> next;
+        const auto gather = [&](double reach, double beyond) {
+          next.clear();
+          ForEndsNear(p, reach, [&](int end) {
+            const int k = end / 2;
+            if (used_[k] || inChain_[k]) return;
+            const Chord& n = chords_[k];
+            const Point from = end % 2 == 0 ? n.a : n.b, to = end % 2 == 0 ? n.b : n.a;
+            if (Distance(from.x - p.x, from.y - p.y) <= beyond) return;
+            const double nl = n.Length();
+            const double vx = (to.x - from.x) / nl, vy = (to.y - from.y) / nl;
+            const double cross = ux * vy - uy * vx, dot = ux * vx + uy * vy;
+            const double turn = std::atan2(std::abs(cross), dot);
+            const int sign = turn > 2 * kDegree ? outward * (cross > 0 ? 1 : -1) : 0;
+            if (turn >= kMaxTurnDegrees * kDegree || (turnSign != 0 && sign != 0 && sign != turnSign)) return;
+            next.push_back({end, sign, turn});
+          });
+          std::sort(next.begin(), next.end(), [](const Next& x, const Next& y) {
+            return x.turn < y.turn || (x.turn == y.turn && x.end < y.end);
+          });
+        };
+        const double halfWidth = 0.5 * std::max(c.width, 1.0);
         int best = -1, bestSign = 0;
-        double bestTurn = kMaxTurnDegrees * kDegree;
-        ForEndsNear(p, 2.0 + 0.5 * std::max(c.width, 1.0), [&](int end) {
-          const int k = end / 2;
-          if (used_[k] || inChain_[k]) return;
-          const Chord& n = chords_[k];
-          const Point from = end % 2 == 0 ? n.a : n.b, to = end % 2 == 0 ? n.b : n.a;
-          const double nl = n.Length();
-          const double vx = (to.x - from.x) / nl, vy = (to.y - from.y) / nl;
-          const double cross = ux * vy - uy * vx, dot = ux * vx + uy * vy;
-          const double turn = std::atan2(std::abs(cross), dot);
-          const int sign = turn > 2 * kDegree ? outward * (cross > 0 ? 1 : -1) : 0;
-          if (turn >= bestTurn || (turnSign != 0 && sign != 0 && sign != turnSign)) return;
-          best = end;
-          bestTurn = turn;
-          bestSign = sign;
-        });
-        if (best < 0) break;
+        bool nForward = true, met = false;
+        const double w0 = width;
+        double w = width;
+        for (int reach = 0; reach < 2 && best < 0 && !met; ++reach) {
+          if (reach == 0) {
+            gather(2.0 + halfWidth, -1);
+          } else {
+            gather(kLinkReach + halfWidth, 2.0 + halfWidth);
+          }
+          met = met || !next.empty();
+          std::vector<Point> points;
+          for (const auto& [i, f] : chain) AddPoints(i, f, points);
+          const std::size_t base = points.size();
+          for (const Next& n : next) {
+            const int k = n.end / 2;
+            // The chord joins so that its end meets the chain.
+            const bool f = side == 0 ? n.end % 2 == 0 : n.end % 2 == 1;
+            points.resize(base);
+            AddPoints(k, f, points);
+            w = std::max(w0, chords_[k].width);
+            Circle circle;
+            if (!FitsOneCircle(points, w, circle)) continue;
+            best = n.end;
+            bestSign = n.sign;
+            nForward = f;
+            break;
+          }
+        }
+        if (best < 0) {
+          (side == 0 ? metAtBack_ : metAtFront_) = met;
+          break;
+        }
         const int k = best / 2;
-        // The chord joins so that its end `best` meets the chain.
-        const bool nForward = side == 0 ? best % 2 == 0 : best % 2 == 1;
-        std::vector<Point> points;
-        for (const auto& [i, f] : chain) AddPoints(i, f, points);
-        AddPoints(k, nForward, points);
-        const double w = std::max(width, chords_[k].width);
-        Circle circle;
-        if (!FitsOneCircle(points, w, circle)) break;
         if (bestSign != 0) turnSign = bestSign;
         width = w;
         inChain_[k] = 1;
@@ -355,16 +397,19 @@ class ArcFinder {
     if (extent < kMinBendDegrees) return false;
     if (circle.r * (1 - std::cos(std::min(extent, 180.0) * kDegree / 2)) < options_.straightness) return false;
     arc.start = turned > 0 ? first : Wrap(first + turned);
+    arc.metAtStart = turned > 0 ? metAtFront_ : metAtBack_;
+    arc.metAtEnd = turned > 0 ? metAtBack_ : metAtFront_;
     arc.extent = extent;
     arc.width = width;
     // Measured on the ink: the centres across the stroke, the circle through them.
     arc.circle = circle;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
       arc.centres.clear();
       InkAlong(arc.circle, arc.start, arc.extent, width, &arc.centres);
       if (arc.centres.size() < 5) return false;
       arc.circle = FitGeometric(arc.centres, arc.circle);
       if (!(arc.circle.r > 0) || arc.circle.r > kMaxRadius) return false;
+      if (round < 2) TrimEnds(arc);
     }
     return Holds(arc) && !Polygon(chain, arc);
   }
@@ -372,14 +417,18 @@ class ArcFinder {
   // Whether the ink along the chords is straight where the circle would bow: a polygon of many
   // sides drawn as lines, whose edges the chords are. A curve's centres lie on the circle across
   // the middle of a chord as at its ends; a polygon's fall inside it there, by up to the bow of
-  // the chord. Told from the chords whose bow the circle makes a quarter pixel at least.
+  // the chord. Told from the chords whose bow the circle makes 0.4 px at least, and only on
+  // circles of 20 px and more: the pixels of a small circle, and of any circle where it runs
+  // along an axis or a diagonal, make straight stretches of their own, and a polygon whose
+  // edges bow less is drawn as round as a circle.
   bool Polygon(const Chain& chain, const Found& arc) const {
     const Circle& c = arc.circle;
+    if (c.r < 20) return false;
     std::vector<double> shares;
     for (const auto& [k, forward] : chain) {
       const Chord& chord = chords_[k];
       const double bow = chord.Length() * chord.Length() / (8 * c.r);
-      if (bow < 0.25) continue;
+      if (bow < 0.4) continue;
       const double a = PageAngle(c, chord.a.x, chord.a.y), b = PageAngle(c, chord.b.x, chord.b.y);
       double from = a, span = Wrap(b - a);
       if (span > 180) {
@@ -405,9 +454,33 @@ class ArcFinder {
       shares.push_back((ends / atEnds - middle / inMiddle) / (0.5 * bow));
     }
     if (shares.size() < 3) return false;
-    std::nth_element(shares.begin(), shares.begin() + shares.size() / 2, shares.end());
-    return shares[shares.size() / 2] > 0.7;
+    // Most of the edges bow, not just those along the axes.
+    std::sort(shares.begin(), shares.end());
+    return shares[shares.size() / 2] > 0.7 && shares[shares.size() / 4] > 0.35;
   }
+
+  // An end piece's pieces may run on a little into the line the curve meets at a tangent: the
+  // arc ends where its centres last lie on its circle, within the tolerance of going on.
+  void TrimEnds(Found& arc) const {
+    const double tolerance = OnCircleTolerance(arc.width);
+    const auto off = [&](const Point& p) {
+      return std::abs(Distance(p.x - arc.circle.cx, p.y - arc.circle.cy) - arc.circle.r) > tolerance;
+    };
+    std::size_t first = 0, last = arc.centres.size();
+    while (first < last && off(arc.centres[first])) ++first;
+    while (last > first && off(arc.centres[last - 1])) --last;
+    if (last - first < 5 || (first == 0 && last == arc.centres.size())) return;
+    const Circle& c = arc.circle;
+    const double from = PageAngle(c, arc.centres[first].x, arc.centres[first].y);
+    const double to = PageAngle(c, arc.centres[last - 1].x, arc.centres[last - 1].y);
+    const double cut = Wrap(from - arc.start);
+    const double extent = Wrap(to - from);
+    if (cut > arc.extent || extent > arc.extent) return;  // the centres came out of order
+    arc.start = from;
+    arc.extent = extent;
+  }
+
+  double OnCircleTolerance(double width) const { return 0.5 * options_.straightness + 0.1 + 0.25 * width; }
 
   // Whether a measured arc is ink along nine tenths of it and its centres lie on its circle.
   bool Holds(const Found& arc) const {
@@ -427,7 +500,7 @@ class ArcFinder {
     const Circle& c = arc.circle;
     const double step = 1.0 / c.r / kDegree;  // a pixel
     const double from = way > 0 ? arc.start + arc.extent : arc.start;
-    const double tolerance = 0.5 * options_.straightness + 0.1 + 0.25 * arc.width;
+    const double tolerance = OnCircleTolerance(arc.width);
     double reached = 0;
     int off = 0;
     for (double gone = step; gone + arc.extent <= 360.0; gone += step) {
@@ -446,7 +519,9 @@ class ArcFinder {
   }
 
   void ExtendOverInk(Found& arc) const {
-    const double after = InkBeyond(arc, 1), before = InkBeyond(arc, -1);
+    // A line that goes on from an end parts from the circle so slowly at a tangent that its
+    // centres stay on the circle for pixels: such an end stays where the pieces of the arc end.
+    const double after = arc.metAtEnd ? 0 : InkBeyond(arc, 1), before = arc.metAtStart ? 0 : InkBeyond(arc, -1);
     arc.start = Wrap(arc.start - before);
     arc.extent = std::min(360.0, arc.extent + before + after);
   }
@@ -585,6 +660,7 @@ class ArcFinder {
   std::unordered_map<long long, std::vector<int>> cells_;
   std::vector<bool> used_;
   std::vector<char> inChain_;
+  bool metAtFront_ = false, metAtBack_ = false;  // of the last chain followed
   std::vector<Found> found_;
 };
 

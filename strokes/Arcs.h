@@ -3,7 +3,7 @@
 //
 // The engine cuts a curve into short straight pieces wherever its centres stray from a straight
 // line (Pieces.h), so a curve is a chain of pieces end to end that turn the same way. Such chains
-// are followed from piece to piece (ends within two pixels and half the stroke's width, turning
+// are followed from piece to piece (ends within four pixels and half the stroke's width, turning
 // at most 100 degrees, always the same way), taking a piece on while one circle fitted to the
 // ends and middles of all (algebraically) stays within the straightness (plus half a pixel and a
 // quarter of the stroke's width) of each. A chain that bends more than 20 degrees and bows more
