@@ -354,10 +354,11 @@ class ArcFinder {
     return true;
   }
 
-  // The share of the arc from `start` over `extent` degrees that is ink, every pixel along it;
-  // the centres across it go to `centres` when given.
-  double InkAlong(const Circle& c, double start, double extent, double width, std::vector<Point>* centres) const {
-    const int n = std::max(2, static_cast<int>(std::ceil(extent * kDegree * c.r)));
+  // The share of the arc from `start` over `extent` degrees that is ink, every `spacing` pixels
+  // along it; the centres across it go to `centres` when given.
+  double InkAlong(const Circle& c, double start, double extent, double width, std::vector<Point>* centres,
+                  double spacing = 1) const {
+    const int n = std::max(2, static_cast<int>(std::ceil(extent * kDegree * c.r / spacing)));
     int inked = 0;
     for (int i = 0; i < n; ++i) {
       const double a = start + (i + 0.5) * extent / n;
@@ -403,15 +404,30 @@ class ArcFinder {
     arc.width = width;
     // Measured on the ink: the centres across the stroke, the circle through them.
     arc.circle = circle;
-    for (int round = 0; round < 3; ++round) {
+    // The first round settles the circle and the ends on a centre every few pixels (at least a
+    // dozen), the second measures every pixel and the circle is fitted again to the centres
+    // left once the ends are trimmed.
+    double share = 0;
+    for (int round = 0; round < 2; ++round) {
+      const double length = arc.extent * kDegree * arc.circle.r;
       arc.centres.clear();
-      InkAlong(arc.circle, arc.start, arc.extent, width, &arc.centres);
+      share = InkAlong(arc.circle, arc.start, arc.extent, width, &arc.centres,
+                       round == 0 ? std::clamp(length / 12, 1.0, 3.0) : 1.0);
       if (arc.centres.size() < 5) return false;
       arc.circle = FitGeometric(arc.centres, arc.circle);
       if (!(arc.circle.r > 0) || arc.circle.r > kMaxRadius) return false;
-      if (round < 2) TrimEnds(arc);
+      if (!TrimEnds(arc)) return false;
     }
-    return Holds(arc) && !Polygon(chain, arc);
+    arc.circle = FitGeometric(arc.centres, arc.circle);
+    if (!(arc.circle.r > 0) || arc.circle.r > kMaxRadius) return false;
+    // The centres measured (a stroke's run across the circle there, not a crossing's blot) lie
+    // along most of it.
+    const double tolerance = OnCircleTolerance(width);
+    const auto on = std::count_if(arc.centres.begin(), arc.centres.end(), [&](const Point& p) {
+      return std::abs(Distance(p.x - arc.circle.cx, p.y - arc.circle.cy) - arc.circle.r) <= tolerance;
+    });
+    if (static_cast<double>(on) < 0.75 * arc.extent * kDegree * arc.circle.r) return false;
+    return Holds(arc, share) && !Polygon(chain, arc);
   }
 
   // Whether the ink along the chords is straight where the circle would bow: a polygon of many
@@ -461,7 +477,7 @@ class ArcFinder {
 
   // An end piece's pieces may run on a little into the line the curve meets at a tangent: the
   // arc ends where its centres last lie on its circle, within the tolerance of going on.
-  void TrimEnds(Found& arc) const {
+  bool TrimEnds(Found& arc) const {
     const double tolerance = OnCircleTolerance(arc.width);
     const auto off = [&](const Point& p) {
       return std::abs(Distance(p.x - arc.circle.cx, p.y - arc.circle.cy) - arc.circle.r) > tolerance;
@@ -469,22 +485,27 @@ class ArcFinder {
     std::size_t first = 0, last = arc.centres.size();
     while (first < last && off(arc.centres[first])) ++first;
     while (last > first && off(arc.centres[last - 1])) --last;
-    if (last - first < 5 || (first == 0 && last == arc.centres.size())) return;
+    if (last - first < 5) return false;
+    if (first == 0 && last == arc.centres.size()) return true;
     const Circle& c = arc.circle;
     const double from = PageAngle(c, arc.centres[first].x, arc.centres[first].y);
     const double to = PageAngle(c, arc.centres[last - 1].x, arc.centres[last - 1].y);
     const double cut = Wrap(from - arc.start);
     const double extent = Wrap(to - from);
-    if (cut > arc.extent || extent > arc.extent) return;  // the centres came out of order
+    if (cut > arc.extent || extent > arc.extent) return true;  // the centres came out of order
     arc.start = from;
     arc.extent = extent;
+    arc.centres.erase(arc.centres.begin() + static_cast<std::ptrdiff_t>(last), arc.centres.end());
+    arc.centres.erase(arc.centres.begin(), arc.centres.begin() + static_cast<std::ptrdiff_t>(first));
+    return true;
   }
 
   double OnCircleTolerance(double width) const { return 0.5 * options_.straightness + 0.1 + 0.25 * width; }
 
-  // Whether a measured arc is ink along nine tenths of it and its centres lie on its circle.
-  bool Holds(const Found& arc) const {
-    if (InkAlong(arc.circle, arc.start, arc.extent, arc.width, nullptr) < kInkShare) return false;
+  // Whether a measured arc, ink along `inkShare` of it, is ink along nine tenths of it and its
+  // centres lie on its circle.
+  bool Holds(const Found& arc, double inkShare) const {
+    if (inkShare < kInkShare) return false;
     double sum = 0;
     for (const Point& p : arc.centres) {
       const double d = Distance(p.x - arc.circle.cx, p.y - arc.circle.cy) - arc.circle.r;
@@ -526,6 +547,19 @@ class ArcFinder {
     arc.extent = std::min(360.0, arc.extent + before + after);
   }
 
+  // Whether the arc lies along the circle, every two pixels: a short arc's circle is measured
+  // less surely than its place, and the circle of a piece cut short by crossings may stray.
+  bool LiesOn(const Found& arc, const Circle& c) const {
+    const double tolerance = OnCircleTolerance(arc.width);
+    const int n = std::max(2, static_cast<int>(std::ceil(arc.extent * kDegree * arc.circle.r / 2)));
+    for (int i = 0; i <= n; ++i) {
+      const double a = (arc.start + arc.extent * i / n) * kDegree;
+      const double x = arc.circle.cx + arc.circle.r * std::cos(a), y = arc.circle.cy - arc.circle.r * std::sin(a);
+      if (std::abs(Distance(x - c.cx, y - c.cy) - c.r) > tolerance) return false;
+    }
+    return true;
+  }
+
   bool SameCircle(const Circle& p, const Circle& q) const {
     const double tolerance = 1.0 + 0.02 * std::max(p.r, q.r);
     return Distance(p.cx - q.cx, p.cy - q.cy) <= tolerance && std::abs(p.r - q.r) <= tolerance;
@@ -563,7 +597,7 @@ class ArcFinder {
     joined.circle = FitGeometric(joined.centres, a.circle);
     joined.width = (a.width * a.extent + b.width * b.extent) / (a.extent + b.extent);
     joined.extent = std::min(joined.extent, 360.0);
-    if (!Holds(joined)) return false;
+    if (!Holds(joined, InkAlong(joined.circle, joined.start, joined.extent, joined.width, nullptr))) return false;
     a = std::move(joined);
     return true;
   }
@@ -586,7 +620,7 @@ class ArcFinder {
         if (!found_[i].alive || found_[i].whole) continue;
         for (std::size_t j = 0; j < found_.size(); ++j) {
           if (j == i || !found_[j].alive || found_[j].whole) continue;
-          if (!SameCircle(found_[i].circle, found_[j].circle)) continue;
+          if (!SameCircle(found_[i].circle, found_[j].circle) && !LiesOn(found_[j], found_[i].circle)) continue;
           if (Join(found_[i], found_[j])) {
             found_[j].alive = false;
             joined = true;
@@ -596,6 +630,15 @@ class ArcFinder {
     }
     for (Found& arc : found_) {
       if (arc.alive) CloseIfWhole(arc);
+    }
+    // A piece on a circle found whole is part of it.
+    for (const Found& circle : found_) {
+      if (!circle.alive || !circle.whole) continue;
+      for (Found& arc : found_) {
+        if (arc.alive && !arc.whole && (SameCircle(arc.circle, circle.circle) || LiesOn(arc, circle.circle))) {
+          arc.alive = false;
+        }
+      }
     }
   }
 

@@ -18,6 +18,10 @@
 // long, as pieces of a line cut by a crossing stroke do: a dashed circle stays dashed. An arc
 // whose gap round the circle is such a gap is a circle.
 //
+// An ellipse or a free curve (a spline) comes out as a few arcs end to end, each within the
+// straightness of its ink, where it gave chords before: the fewer pieces a CAD program's arc
+// fitting gives, not the ellipse itself.
+//
 // The listed segments that lie all along a found arc (every pixel within the straightness and
 // half the stroke's width of it, within its angles) are its chords and are left out.
 #include <span>
