@@ -138,14 +138,21 @@ class ArcFinder {
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
     std::stable_sort(order.begin(), order.end(),
                      [&](int p, int q) { return chords_[p].Length() > chords_[q].Length(); });
+    // The pieces of a chain that is no arc start no chain of their own: it would be the same.
+    std::vector<char> tried(chords_.size(), 0);
     for (int seed : order) {
-      if (used_[seed]) continue;
+      if (used_[seed] || tried[seed]) continue;
       const Chain chain = FollowChain(seed);
       Found arc;
-      if (MakeArc(chain, arc)) {
-        for (const auto& [k, forward] : chain) used_[k] = true;
-        found_.push_back(std::move(arc));
+      const bool made = MakeArc(chain, arc);
+      for (const auto& [k, forward] : chain) {
+        if (made) {
+          used_[k] = true;
+        } else {
+          tried[k] = 1;
+        }
       }
+      if (made) found_.push_back(std::move(arc));
     }
     for (Found& arc : found_) ExtendOverInk(arc);
     JoinArcsOfOneCircle();

@@ -9,7 +9,9 @@ is read by:
   razpoznaj        `--drawing --json --timings` without and with `--arcs`: lines scored by score.py
                    for both, arcs and circles by arc_score.py; time the least over --repeats fresh
                    processes of the "total" --timings prints
-  HoughCircles     cv2.HOUGH_GRADIENT (dp 1, minDist 8, param1 100, param2 20, radii 3..400) and
+  HoughCircles     cv2.HOUGH_GRADIENT (dp 1, minDist 8, param1 100, param2 20, radii 3..400; in a
+                   child process given --hough-limit seconds, default 20, since on a large
+                   drawing with text it takes minutes: over the limit counts as no result) and
                    cv2.HOUGH_GRADIENT_ALT (dp 1.5, minDist 5, param1 300, param2 0.8, radii 3..400),
                    on the grey picture blurred 3 x 3
   EDCircles        cv2.ximgproc.createEdgeDrawing().detectEllipses() (defaults): its circles, and its
@@ -62,15 +64,34 @@ def least_time(call, repeats):
     return out, best
 
 
-def hough(grey, alt):
+def hough(grey, alt=True):
     blurred = cv2.GaussianBlur(grey, (3, 3), 0)
-    if alt:
-        found = cv2.HoughCircles(blurred, cv2.HOUGH_GRADIENT_ALT, 1.5, 5, param1=300, param2=0.8,
-                                 minRadius=3, maxRadius=400)
-    else:
-        found = cv2.HoughCircles(blurred, cv2.HOUGH_GRADIENT, 1, 8, param1=100, param2=20,
-                                 minRadius=3, maxRadius=400)
+    found = cv2.HoughCircles(blurred, cv2.HOUGH_GRADIENT_ALT, 1.5, 5, param1=300, param2=0.8,
+                             minRadius=3, maxRadius=400)
     return {"circles": [] if found is None else found.reshape(-1, 3).tolist()}
+
+
+HOUGH = r"""
+import json, sys, time, cv2
+cv2.setNumThreads(1)
+grey = cv2.GaussianBlur(cv2.imread(sys.argv[1], cv2.IMREAD_GRAYSCALE), (3, 3), 0)
+start = time.perf_counter()
+found = cv2.HoughCircles(grey, cv2.HOUGH_GRADIENT, 1, 8, param1=100, param2=20, minRadius=3, maxRadius=400)
+ms = (time.perf_counter() - start) * 1e3
+print(json.dumps({"circles": [] if found is None else found.reshape(-1, 3).tolist(), "ms": ms}))
+"""
+
+
+def hough_child(picture, limit):
+    try:
+        done = subprocess.run([sys.executable, "-c", HOUGH, str(picture)], capture_output=True, text=True,
+                              timeout=limit)
+    except subprocess.TimeoutExpired:
+        return {"circles": []}, None, f"over {limit:g} s"
+    if done.returncode != 0:
+        return {"circles": []}, None, f"crash ({done.returncode})"
+    data = json.loads(done.stdout.splitlines()[-1])
+    return data, data.pop("ms"), ""
 
 
 EDCIRCLES = r"""
@@ -132,6 +153,7 @@ def main():
     parser.add_argument("--pictures", nargs="+", required=True)
     parser.add_argument("--repeats", type=int, default=3)
     parser.add_argument("--out")
+    parser.add_argument("--hough-limit", type=float, default=20)
     args = parser.parse_args()
     cv2.setNumThreads(1)
     rows = []
@@ -148,9 +170,10 @@ def main():
         row["lines_p_arcs"] = line_score(lines, withs)["precision"] if lines else None
         row["razpoznaj"] = arc_score(truth, withs)
         row["ms"], row["ms_arcs"] = plain_ms, with_ms
-        for key, alt in (("hough", False), ("hough_alt", True)):
-            found, ms = least_time(lambda: hough(grey, alt), args.repeats)
-            row[key], row[key + "_ms"] = arc_score(truth, found), ms
+        found, ms, note = hough_child(picture, args.hough_limit)
+        row["hough"], row["hough_ms"], row["hough_note"] = arc_score(truth, found), ms, note
+        found, ms = least_time(lambda: hough(grey, True), args.repeats)
+        row["hough_alt"], row["hough_alt_ms"] = arc_score(truth, found), ms
         found, ms, note = edcircles(picture, args.repeats)
         row["edcircles"], row["edcircles_ms"], row["edcircles_note"] = arc_score(truth, found), ms, note
         rows.append(row)
@@ -175,7 +198,7 @@ def print_tables(rows):
         for key, _ in DETECTORS:
             s = r[key]
             cells.append(f"{fmt(s['recall'], 2)} / {fmt(s['precision'], 2)} / {fmt(s['circles_whole'], 2)}"
-                         + (f" ({r['edcircles_note']})" if key == "edcircles" and r["edcircles_note"] else ""))
+                         + (f" ({r[key + '_note']})" if r.get(key + "_note") else ""))
         s = r["razpoznaj"]
         cells.append(f"{fmt(s['centre_error_median'], 2)} / {fmt(s['radius_error_median'], 2)}")
         cells.append(f"{fmt(r['lines_f1'])} → {fmt(r['lines_f1_arcs'])}")
