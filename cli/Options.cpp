@@ -149,7 +149,12 @@ void AddRunOptions(CLI::App& app, Options& options, std::string& darkText, bool&
                    " pixels, with segments of different lines that lie on each other merged "
                "into one (JSON \"refined\"); --overlay draws the refined segments only. The segment list "
                "and the saved Koordinate.txt give the refined segments, their ends rounded to whole pixels.");
-  app.add_flag("--drawing", drawing, DrawingHelp());
+  CLI::Option* drawingFlag = app.add_flag("--drawing", drawing, DrawingHelp());
+  app.add_flag("--arcs", options.request.arcs,
+               "With --drawing: list circles and circular arcs as such (JSON \"arcs\" and \"circles\", "
+               "SVG arcs and circles, DXF ARC and CIRCLE on layer ARCS) and leave their chords out of the "
+               "segments.")
+      ->needs(drawingFlag);
   app.add_flag("--exact", options.request.exact,
                "Compute every pair with the plain extended-precision transform instead of the fast "
                "path (same results, many times slower; for checking; at most 100,000,000 pairs).");

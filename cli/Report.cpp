@@ -79,6 +79,27 @@ void AppendSegment(std::string& text, const Segment& s) {
   element.Pair("start", s.startX, s.startY);
 }
 
+// The stroke engine's circles and arcs: centre, radius and width in pixels, an arc's angles in
+// degrees counter-clockwise as seen on the picture, the arc running counter-clockwise from start
+// to end.
+void AddArcsJson(JsonMembers& result, const DrawingResult& drawing, bool hundredths) {
+  const auto value = [&](double v) { return hundredths ? Hundredths(v) : v; };
+  result.SetListText("arcs", drawing.arcs, [&](std::string& text, const StrokeArc& a) {
+    ElementText element(text);
+    element.Pair("centre", value(a.cx), value(a.cy));
+    element.Number("end", value(a.end));
+    element.Number("radius", value(a.radius));
+    element.Number("start", value(a.start));
+    element.Number("width", value(a.width));
+  });
+  result.SetListText("circles", drawing.circles, [&](std::string& text, const StrokeCircle& c) {
+    ElementText element(text);
+    element.Pair("centre", value(c.cx), value(c.cy));
+    element.Number("radius", value(c.radius));
+    element.Number("width", value(c.width));
+  });
+}
+
 // The lists of a drawing run in place of the last pass's: every pass's lines and segments, each
 // with its pass; the segments with their ends on the line; the refined segments. Under --drawing
 // "segments" holds the refined ones (what a consumer of drawings wants) and "listed_segments" the
@@ -151,6 +172,7 @@ void AddDrawingJson(JsonMembers& result, const DrawingResult& drawing, bool pres
     result.SetListText(preset ? "segments" : "refined", drawing.refined, refined);
   }
   result.SetListText(preset ? "listed_segments" : "segments", drawing.segments, listed);
+  if (drawing.arcsListed) AddArcsJson(result, drawing, preset);
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ VectorDrawing VectorDrawingOf(const OutputContext& context) {
     drawing.polylines = true;
     drawing.chains = ChainsOf(drawing.segments);
   }
+  if (run.drawing) {
+    drawing.arcs = run.drawing->arcs;
+    drawing.circles = run.drawing->circles;
+  }
   return drawing;
 }
 

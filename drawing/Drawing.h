@@ -63,6 +63,10 @@ struct DrawingResult {
   long long pairs = 0;       // pairs counted over all passes
   StageTimings timings;      // summed over the passes; refining included in tracing
   StrokeTimings strokeTimings;  // the stroke engine's own steps, when it ran
+  // The stroke engine's circles and arcs, when it was asked for them (StrokeOptions::arcs).
+  bool arcsListed = false;
+  std::vector<StrokeArc> arcs;
+  std::vector<StrokeCircle> circles;
 };
 
 // Runs the passes; an error in a pass stops there, with what earlier passes found kept in

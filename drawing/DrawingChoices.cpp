@@ -20,6 +20,7 @@ StrokeOptions StrokeOptionsFor(const DrawingChoices& choices) {
   // A darkness limit the user gave is the ink level on white paper: channels up to N are as dark
   // as 255 - N below white.
   if (!choices.darkAuto && choices.points.darkness > 0) options.inkLevel = 255 - choices.points.darkness;
+  options.arcs = choices.arcs;
   return options;
 }
 

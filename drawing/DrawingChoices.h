@@ -15,6 +15,7 @@ struct DrawingChoices {
   int pairDistance = 0;   // --pair-distance; 0: every pair
   bool refine = false;    // --refine: the lists give the refined segments
   bool strokes = false;   // the stroke engine in place of the passes (the preset's own)
+  bool arcs = false;      // --arcs: the stroke engine lists circles and arcs
 
   // Any of the drawing options runs DrawingRun (its passes or the stroke engine) instead of the
   // plain run.

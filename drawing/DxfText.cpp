@@ -67,7 +67,9 @@ std::vector<SegmentLayer> SegmentLayers(const VectorDrawing& drawing) {
 std::array<double, 4> Extent(const VectorDrawing& drawing, double scale) {
   const auto x = [&](double px) { return px * scale; };
   const auto y = [&](double py) { return (drawing.height - 1 - py) * scale; };
-  if (drawing.segments.empty() && drawing.lines.empty()) return {0, 0, x(std::max(drawing.width - 1, 0)), y(0)};
+  if (drawing.segments.empty() && drawing.lines.empty() && drawing.arcs.empty() && drawing.circles.empty()) {
+    return {0, 0, x(std::max(drawing.width - 1, 0)), y(0)};
+  }
   std::array<double, 4> box = {HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   const auto take = [&](double cx, double cy) {
     box[0] = std::min(box[0], cx);
@@ -79,6 +81,21 @@ std::array<double, 4> Extent(const VectorDrawing& drawing, double scale) {
     for (const RealSegment& s : *list) {
       take(x(s.x0), y(s.y0));
       take(x(s.x1), y(s.y1));
+    }
+  }
+  // A curve's box: its ends and each quarter point of its circle it passes through.
+  constexpr double kDegree = 3.14159265358979323846 / 180;
+  const auto point = [&](double cx, double cy, double r, double degrees) {
+    take(x(cx + r * std::cos(degrees * kDegree)), y(cy - r * std::sin(degrees * kDegree)));
+  };
+  for (const StrokeCircle& c : drawing.circles) {
+    for (const double quarter : {0.0, 90.0, 180.0, 270.0}) point(c.cx, c.cy, c.radius, quarter);
+  }
+  for (const StrokeArc& a : drawing.arcs) {
+    point(a.cx, a.cy, a.radius, a.start);
+    point(a.cx, a.cy, a.radius, a.end);
+    for (double quarter = 90 * std::ceil(a.start / 90); quarter < a.end; quarter += 90) {
+      point(a.cx, a.cy, a.radius, quarter);
     }
   }
   return box;
@@ -102,6 +119,7 @@ std::string DxfText(const VectorDrawing& drawing, double scale, DxfUnits units) 
   dxf.Group(0, "LTYPE").Group(2, "CONTINUOUS").Integer(70, 0).Group(3, "Solid line").Integer(72, 65).Integer(73, 0)
       .Number(40, 0);
   dxf.Group(0, "ENDTAB");
+  const bool curves = !drawing.arcs.empty() || !drawing.circles.empty();
   // The stroke engine's segments go on their pens' and inks' layers, the rest on SEGMENTS.
   const std::vector<SegmentLayer> layers = SegmentLayers(drawing);
   std::vector<SegmentLayer> table;
@@ -110,9 +128,10 @@ std::string DxfText(const VectorDrawing& drawing, double scale, DxfUnits units) 
       table.push_back(layer);
     }
   }
-  dxf.Group(0, "TABLE").Group(2, "LAYER").Integer(70, static_cast<int>(table.size()) + 1);
+  dxf.Group(0, "TABLE").Group(2, "LAYER").Integer(70, static_cast<int>(table.size()) + (curves ? 2 : 1));
   for (const SegmentLayer& layer : table) Layer(dxf, layer.name, layer.colour, drawing.polylines ? layer.lineWeight : 0);
   Layer(dxf, kDxfLineLayer, 8);
+  if (curves) Layer(dxf, kDxfArcLayer, 7);
   dxf.Group(0, "ENDTAB").EndSection();
   dxf.BeginSection("ENTITIES");
   const auto entities = [&](const std::vector<RealSegment>& segments, std::string_view layer) {
@@ -135,6 +154,14 @@ std::string DxfText(const VectorDrawing& drawing, double scale, DxfUnits units) 
     dxf.Group(0, "LWPOLYLINE").Group(100, "AcDbEntity").Group(8, layers[chain.segments.front()].name);
     dxf.Group(100, "AcDbPolyline").Integer(90, static_cast<int>(chain.points.size())).Integer(70, chain.closed ? 1 : 0);
     for (const ChainPoint& p : chain.points) dxf.Number(10, x(p.x)).Number(20, y(p.y));
+  }
+  // The picture's angles are counter-clockwise as seen, and so are DXF's with Y upwards.
+  for (const StrokeArc& a : drawing.arcs) {
+    dxf.Group(0, "ARC").Group(8, kDxfArcLayer).Point(10, x(a.cx), y(a.cy)).Number(40, a.radius * scale)
+        .Number(50, a.start).Number(51, a.end >= 360 ? a.end - 360 : a.end);
+  }
+  for (const StrokeCircle& c : drawing.circles) {
+    dxf.Group(0, "CIRCLE").Group(8, kDxfArcLayer).Point(10, x(c.cx), y(c.cy)).Number(40, c.radius * scale);
   }
   dxf.EndSection();
   return dxf.Text();

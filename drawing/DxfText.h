@@ -21,6 +21,9 @@ enum class DxfUnits { Unitless = 0, Inches = 1, Feet = 2, Millimetres = 4, Centi
 
 inline constexpr std::string_view kDxfSegmentLayer = "SEGMENTS";
 inline constexpr std::string_view kDxfLineLayer = "LINES";
+// The stroke engine's circles and arcs, when asked for: CIRCLE and ARC entities (colour 7), after
+// the segments; the layer is in the table only when there is one.
+inline constexpr std::string_view kDxfArcLayer = "ARCS";
 
 // The whole file: group code and value pairs, each on a line ending in "\n", ending with EOF.
 std::string DxfText(const VectorDrawing& drawing, double scale = 1, DxfUnits units = DxfUnits::Unitless);

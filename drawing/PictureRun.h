@@ -33,9 +33,10 @@ struct RunRequest {
   bool strokes = false;     // the stroke engine (the preset's, unless passes were asked for)
   bool preset = false;      // the drawing preset: "segments" are the refined ones
   bool exact = false;       // the plain extended-precision pair path
+  bool arcs = false;        // the stroke engine lists circles and arcs (StrokeOptions::arcs)
 
   // The drawing options as DrawingChoices holds them.
-  DrawingChoices Choices() const { return {points, darkAuto, passes, pairDistance, refine, strokes}; }
+  DrawingChoices Choices() const { return {points, darkAuto, passes, pairDistance, refine, strokes, arcs}; }
 
   // Any drawing option runs the passes of DrawingRun instead of the plain run.
   bool DrawingMode() const { return preset || strokes || refine || passes > 1 || pairDistance > 0; }

@@ -25,6 +25,9 @@ void StrokeRun(RunWindow& window, const StrokeOptions& given, DrawingResult& res
   result.strokes = true;
   result.inkLevel = found.inkLevel;
   result.points = found.inkPixels;
+  result.arcsListed = options.arcs;
+  result.arcs = found.arcs;
+  result.circles = found.circles;
   window.SetPointCounter(IntText(found.inkPixels));
   for (const StrokeSegment& s : found.segments) {
     const RealSegment segment{s.x0, s.y0, s.x1, s.y1};

@@ -32,6 +32,21 @@ std::string StrokeAttributes(const VectorDrawing& drawing, std::size_t k) {
   return text;
 }
 
+// An arc runs counter-clockwise as seen, which in the picture's rows downwards is SVG's sweep 0.
+std::string ArcElement(const StrokeArc& a) {
+  constexpr double kDegree = 3.14159265358979323846 / 180;
+  const double x0 = a.cx + a.radius * std::cos(a.start * kDegree), y0 = a.cy - a.radius * std::sin(a.start * kDegree);
+  const double x1 = a.cx + a.radius * std::cos(a.end * kDegree), y1 = a.cy - a.radius * std::sin(a.end * kDegree);
+  const std::string r = NumberText(a.radius);
+  return "<path d=\"M " + NumberText(x0) + " " + NumberText(y0) + " A " + r + " " + r + " 0 " +
+         (a.end - a.start > 180 ? "1" : "0") + " 0 " + NumberText(x1) + " " + NumberText(y1) + "\"/>\n";
+}
+
+std::string CircleElement(const StrokeCircle& c) {
+  return "<circle cx=\"" + NumberText(c.cx) + "\" cy=\"" + NumberText(c.cy) + "\" r=\"" + NumberText(c.radius) +
+         "\"/>\n";
+}
+
 }  // namespace
 
 std::string SvgText(const VectorDrawing& drawing) {
@@ -62,7 +77,14 @@ std::string SvgText(const VectorDrawing& drawing) {
     }
     text += "\"" + (widths ? StrokeAttributes(drawing, chain.segments.front()) : std::string()) + "/>\n";
   }
-  text += "</g>\n</g>\n</svg>\n";
+  text += "</g>\n";
+  if (!drawing.arcs.empty() || !drawing.circles.empty()) {
+    text += "<g id=\"arcs\" stroke=\"#000000\" stroke-width=\"1\">\n";
+    for (const StrokeArc& arc : drawing.arcs) text += ArcElement(arc);
+    for (const StrokeCircle& circle : drawing.circles) text += CircleElement(circle);
+    text += "</g>\n";
+  }
+  text += "</g>\n</svg>\n";
   return text;
 }
 

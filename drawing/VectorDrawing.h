@@ -14,6 +14,7 @@
 #include "drawing/Refine.h"
 #include "surface/Colour.h"
 #include "surface/Picture.h"
+#include "strokes/Strokes.h"
 
 namespace daljice {
 
@@ -29,6 +30,8 @@ struct VectorDrawing {
   // place of its segments.
   bool polylines = false;
   std::vector<Chain> chains;
+  std::vector<StrokeArc> arcs;        // the stroke engine's, when it was asked for them
+  std::vector<StrokeCircle> circles;
 };
 
 // A drawing of `segments` over a width x height picture, with each of `lines` clipped to it

@@ -12,6 +12,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -90,6 +91,7 @@ daljice::RunRequest RequestOf(const py::dict& options) {
   if (!pairDistance.is_none()) request.pairDistance = pairDistance.cast<int>();
   request.refine = options["refine"].cast<bool>();
   request.exact = options["exact"].cast<bool>();
+  request.arcs = options["arcs"].cast<bool>();
   if (options["drawing"].cast<bool>()) {
     daljice::ApplyDrawingPreset(request, {.dark = !dark.is_none(), .passes = !passes.is_none(),
                                           .pairDistance = !pairDistance.is_none()});
@@ -106,6 +108,18 @@ py::array_t<double> SegmentArray(const std::vector<daljice::RealSegment>& segmen
     out(i, 1) = s.y0;
     out(i, 2) = s.x1;
     out(i, 3) = s.y1;
+  }
+  return array;
+}
+
+// The stroke engine's arcs (cx, cy, radius, start, end, width) or circles (cx, cy, radius, width).
+template <typename Curve, typename Row>
+py::array_t<double> CurveArray(const std::vector<Curve>& curves, Row row) {
+  constexpr py::ssize_t columns = static_cast<py::ssize_t>(std::tuple_size_v<decltype(row(curves.front()))>);
+  py::array_t<double> array({static_cast<py::ssize_t>(curves.size()), columns});
+  double* out = array.mutable_data();
+  for (const Curve& c : curves) {
+    for (double v : row(c)) *out++ = v;
   }
   return array;
 }
@@ -144,6 +158,17 @@ py::dict ResultOf(const daljice::PictureRun& run, bool preset) {
   result["points"] = run.drawing ? run.drawing->points : run.points;
   result["pairs"] = run.drawing ? run.drawing->pairs : run.pairs;
   result["passes"] = run.drawing ? run.drawing->passes : 1;
+  if (run.drawing && run.drawing->arcsListed) {
+    result["arcs"] = CurveArray(run.drawing->arcs, [](const daljice::StrokeArc& a) {
+      return std::array<double, 6>{a.cx, a.cy, a.radius, a.start, a.end, a.width};
+    });
+    result["circles"] = CurveArray(run.drawing->circles, [](const daljice::StrokeCircle& c) {
+      return std::array<double, 4>{c.cx, c.cy, c.radius, c.width};
+    });
+  } else {
+    result["arcs"] = py::none();
+    result["circles"] = py::none();
+  }
   result["width"] = run.window->picture.Width();
   result["height"] = run.window->picture.Height();
   result["warnings"] = daljice::RunWarnings(run, daljice::OptionSpelling::Python);

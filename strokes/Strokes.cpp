@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 
+#include "strokes/Arcs.h"
 #include "strokes/Arena.h"
 #include "strokes/Clutter.h"
 #include "strokes/Dashes.h"
@@ -60,10 +61,15 @@ StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& given) {
       options.threads > 1,
       [&] {
         result.segments = JoinPieces(columns, rows, ink, options, inkMemory.Resource(),
-                                     options.dashedLinesShortPieces ? &shortOnes : nullptr);
+                                     options.dashedLinesShortPieces || options.arcs ? &shortOnes : nullptr);
       },
       [&] { letters = std::make_unique<LetterPatches>(ink, options); });
   DropLetters(result.segments, *letters, options);
+  if (options.arcs) {
+    std::vector<StrokeSegment> shortCurves = shortOnes;
+    DropLetters(shortCurves, *letters, options);
+    FindArcs(result.segments, shortCurves, ink, options, result.arcs, result.circles);
+  }
   if (options.dashedLinesShortPieces) {
     AddShortPiecesOfDashedLines(result.segments, ink, options, cores);
     AddDashedLinesOfShortDashes(result.segments, shortOnes, ink, options);

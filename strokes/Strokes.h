@@ -19,7 +19,9 @@
 //      so ends fall on the centre of a corner or a round cap;
 //   6. leaves out what is too short to be a stroke and the straight strokes of letters (and, when
 //      asked, the chords of curves);
-//   7. lists a dashed line's dots and short last dash, found on its line beyond its dashes, and
+//   7. with StrokeOptions::arcs, lists the circles and arcs that chains of pieces turning
+//      steadily make, and leaves out their chords (Arcs.h);
+//   8. lists a dashed line's dots and short last dash, found on its line beyond its dashes, and
 //      the dashes of a dashed line whose dashes are all too short to list, found along each
 //      other (Dashes.h);
 //   8. moves the ends of strokes whose ink meets onto one point: both ends of a corner to the
@@ -61,6 +63,9 @@ struct StrokeOptions {
   // Where the ink of two strokes meets, their segments' ends meet (Junctions.h); off, each end
   // stays where its own stroke's ink put it.
   bool meetAtJunctions = true;
+  // Circles and circular arcs are listed as such (Arcs.h), and their chords are not listed as
+  // segments. Off by default.
+  bool arcs = false;
   // Threads for the steps in two parts (the column and the row half among them): 1 or 2; a
   // picture of fewer than kTwoThreadsFrom pixels (SideBySide.h) runs on one whatever is asked.
   int threads = 2;
@@ -71,12 +76,26 @@ struct StrokeSegment {
   double width;  // the stroke's width across, in pixels
 };
 
+// Angles in degrees, counter-clockwise as seen on the picture (from +x towards its top), an arc
+// running counter-clockwise from start to end: start in [0, 360), start < end < start + 360.
+struct StrokeArc {
+  double cx, cy, radius, start, end;
+  double width;
+};
+
+struct StrokeCircle {
+  double cx, cy, radius;
+  double width;
+};
+
 struct StrokeTimings {
   double ink = 0, runs = 0, joining = 0, total = 0;  // milliseconds
 };
 
 struct StrokeResult {
   std::vector<StrokeSegment> segments;  // top to bottom, then left to right by first end
+  std::vector<StrokeArc> arcs;          // with StrokeOptions::arcs: top to bottom by centre
+  std::vector<StrokeCircle> circles;    // the same
   int inkLevel = 0;                     // the ink level used
   long long inkPixels = 0;              // pixels at least that much darker than their paper
   StrokeTimings timings;

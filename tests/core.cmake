@@ -24,6 +24,7 @@ daljice_add_test(tables_test SOURCES TablesTest.cpp LIBS daljice_recognition)
 daljice_add_test(refine_test SOURCES RefineTest.cpp LIBS daljice_drawing)
 daljice_add_test(drawing_test SOURCES DrawingTest.cpp TestPictures.cpp LIBS daljice_drawing)
 daljice_add_test(strokes_test SOURCES StrokesTest.cpp LIBS daljice_strokes)
+daljice_add_test(arcs_test SOURCES ArcsTest.cpp LIBS daljice_strokes)
 # The command line's terminal status, built from its source: the program has no library of its own.
 daljice_add_test(run_status_test SOURCES RunStatusTest.cpp ${PROJECT_SOURCE_DIR}/cli/Progress.cpp LIBS Threads::Threads)
 daljice_layer(run_status_test cli PRIVATE)

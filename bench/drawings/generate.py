@@ -18,6 +18,10 @@ Kinds (each in one or more styles of sheet.py):
   textlines  dimension lines and leaders with text a few pixels beside them
   plan       floor plan: thick walls with door openings, door leaves (truth) and swings
              (arcs, clutter), two flights of stairs with 20 treads each
+  curves     holes (radius from 3 px), plates with filleted corners, slots, door swings,
+             concentric rings 2-3 px apart, dashed circles, circles and arcs crossed by lines,
+             large circles: their lines are truth, their arcs and circles arc truth
+             (NAME.arcs.json, scored by arc_score.py)
 """
 import argparse
 import math
@@ -357,6 +361,94 @@ def kind_plan(rng):
     return s
 
 
+def kind_curves(rng, width=1):
+    """Twelve cells of 300 x 300 px, each one of the curves a drawing is made of."""
+    s = Sheet(1200, 900)
+    w = width
+    cells = ["holes", "plate", "slots", "swing", "rings", "dashed", "crossed", "large",
+             "holes", "plate", "rings", "crossed"]
+    order = rng.permutation(len(cells))
+    for k, c in enumerate(order):
+        ox, oy = 300 * (k % 4), 300 * (k // 4)
+        cx, cy = ox + 150 + rng.uniform(-10, 10), oy + 150 + rng.uniform(-10, 10)
+        kind = cells[c]
+        if kind == "holes":  # a bolt pattern of small holes round a bore
+            r = rng.uniform(3, 8)
+            pitch = rng.uniform(60, 100)
+            n = int(rng.integers(4, 9))
+            s.circle((cx, cy), rng.uniform(15, 35), w)
+            for i in range(n):
+                a = 2 * math.pi * i / n + rng.uniform(0, 0.3)
+                s.circle((cx + pitch * math.cos(a), cy + pitch * math.sin(a)), r, w)
+        elif kind == "plate":  # a rectangle with filleted corners and a hole
+            hw, hh = rng.uniform(90, 130), rng.uniform(70, 120)
+            f = rng.uniform(8, 40)
+            x0, y0, x1, y1 = cx - hw, cy - hh, cx + hw, cy + hh
+            s.line((x0 + f, y0), (x1 - f, y0), w)
+            s.line((x1, y0 + f), (x1, y1 - f), w)
+            s.line((x1 - f, y1), (x0 + f, y1), w)
+            s.line((x0, y1 - f), (x0, y0 + f), w)
+            s.arc((x1 - f, y0 + f), f, 0, 90, w)
+            s.arc((x0 + f, y0 + f), f, 90, 180, w)
+            s.arc((x0 + f, y1 - f), f, 180, 270, w)
+            s.arc((x1 - f, y1 - f), f, 270, 360, w)
+            s.circle((cx, cy), rng.uniform(10, 40), w)
+        elif kind == "slots":  # three slots: two lines and two half circles each
+            for i in range(3):
+                r = rng.uniform(5, 14)
+                L = rng.uniform(60, 140)
+                a = rng.uniform(0, math.pi)
+                ux, uy = math.cos(a), math.sin(a)
+                mx, my = cx, cy + (i - 1) * 85
+                px, py = mx - ux * L / 2, my - uy * L / 2
+                qx, qy = mx + ux * L / 2, my + uy * L / 2
+                nx, ny = -uy * r, ux * r
+                s.line((px + nx, py + ny), (qx + nx, qy + ny), w)
+                s.line((px - nx, py - ny), (qx - nx, qy - ny), w)
+                d = math.degrees(math.atan2(-uy, ux))  # the slot's direction on the page, y up
+                s.arc((qx, qy), r, d - 90, d + 90, w)
+                s.arc((px, py), r, d + 90, d + 270, w)
+        elif kind == "swing":  # a door: wall, leaf at right angles, quarter arc from the hinge
+            door = rng.uniform(60, 110)
+            hx, hy = cx - door / 2, cy + door / 2
+            s.line((ox + 20, hy), (hx, hy), max(w, 3))
+            s.line((hx + door, hy), (ox + 280, hy), max(w, 3))
+            s.line((hx, hy), (hx, hy - door), w)
+            s.arc((hx, hy), door, 0, 90, w)
+        elif kind == "rings":  # concentric circles 2-3 px apart
+            r = rng.uniform(20, 60)
+            gap = rng.uniform(2, 3) + (w - 1)
+            for i in range(int(rng.integers(2, 4))):
+                s.circle((cx, cy), r + i * gap, w)
+            s.circle((cx, cy), r + 60, w)
+        elif kind == "dashed":  # centre-line circles: dashes 12 px on, 5 px off
+            for r in (rng.uniform(40, 60), rng.uniform(90, 120)):
+                on, off = math.degrees(12 / r), math.degrees(5 / r)
+                n = int(360 // (on + off))
+                step = 360 / n
+                s.circle((cx, cy), r, w, dashes=[(i * step, i * step + on) for i in range(n)])
+        elif kind == "crossed":  # a circle and an arc crossed by lines, as hatching or leaders do
+            r = rng.uniform(50, 110)
+            s.circle((cx, cy), r, w)
+            a0 = rng.uniform(0, 360)
+            s.arc((cx, cy), r + rng.uniform(12, 25), a0, a0 + rng.uniform(90, 200), w)
+            for i in range(int(rng.integers(3, 7))):
+                a = rng.uniform(0, math.pi)
+                off = rng.uniform(-0.7, 0.7) * r
+                ux, uy = math.cos(a), math.sin(a)
+                bx, by = cx - uy * off, cy + ux * off
+                piece = clip_to_convex((bx - 140 * ux, by - 140 * uy), (bx + 140 * ux, by + 140 * uy),
+                                       [(2, 2), (1197, 2), (1197, 897), (2, 897)])
+                if piece:
+                    s.line(piece[0], piece[1], 1)
+        else:  # large circles and a half circle on a centre line
+            s.circle((cx, cy), rng.uniform(100, 135), w)
+            r = rng.uniform(40, 80)
+            s.arc((cx, cy), r, 0, 180, w)
+            s.line((cx - r, cy), (cx + r, cy), w)
+    return s
+
+
 # name: (kind, style, builder taking rng)
 PICTURES = {
     "hatch_5_clean": ("hatch", "clean", lambda r: kind_hatch(r, 5)),
@@ -384,6 +476,10 @@ PICTURES = {
     "plan_clean": ("plan", "clean", kind_plan),
     "plan_aa": ("plan", "aa", kind_plan),
     "plan_scan": ("plan", "scan", kind_plan),
+    "curves_clean": ("curves", "clean", kind_curves),
+    "curves_aa": ("curves", "aa", kind_curves),
+    "curves_3px_clean": ("curves", "clean", lambda r: kind_curves(r, 3)),
+    "curves_scan": ("curves", "scan", kind_curves),
 }
 
 

@@ -16,6 +16,9 @@ exploded into what a viewer draws:
            the font lacks as '#'; their rotation is ignored);
   left out hatches, filled solids, points and entities on layers that are off or frozen;
            linetypes (every line is drawn solid).
+Arc truth (cad_STEM_STYLE.arcs.json, scored by arc_score.py): the arcs, circles and bulged
+polyline edges among the clutter, in pixel coordinates, angles counter-clockwise on the page
+(y up) as DXF has them; those under 3 px in radius are left out (a dot, not a curve).
 The picture is fitted to the extent of the truth segments (or to --fit, in drawing units), its
 longer side --size pixels, with a 20 px margin; truth is clipped to the picture.
 
@@ -23,6 +26,7 @@ Styles: clean (1 px, exactly black), aa (1 px, anti-aliased), thick (3 px, exact
 scan (1 px, anti-aliased and scanned: see sheet.py).
 """
 import argparse
+import json
 import math
 import pathlib
 import sys
@@ -85,6 +89,31 @@ def flatten(curve, tolerance):
         return []
 
 
+def arc_truth(curves, px, k):
+    """{"arcs": [[cx, cy, r, start, end], ...], "circles": [[cx, cy, r], ...]} in pixels."""
+    arcs, circles = [], []
+    for e in curves:
+        kind = e.dxftype()
+        if kind not in ("ARC", "CIRCLE"):
+            continue
+        centre = e.ocs().to_wcs(e.dxf.center)
+        r = e.dxf.radius * k
+        if r < 3:
+            continue
+        cx, cy = px(centre.x, centre.y)
+        if kind == "CIRCLE":
+            circles.append([round(cx, 3), round(cy, 3), round(r, 3)])
+            continue
+        a, b = (math.degrees(math.atan2(p.y - centre.y, p.x - centre.x))
+                for p in (e.start_point, e.end_point))
+        if e.dxf.extrusion.z < 0:  # seen from below: the arc runs clockwise from start to end
+            a, b = b, a
+        while b <= a:
+            b += 360
+        arcs.append([round(cx, 3), round(cy, 3), round(r, 3), round(a, 3), round(b, 3)])
+    return {"arcs": arcs, "circles": circles}
+
+
 def render(path, out, size=2000, fit=None, styles=("clean", "aa", "thick", "scan"), seed=1):
     doc = read_drawing(str(path))
     truth, curves, texts = collect(doc)
@@ -105,6 +134,8 @@ def render(path, out, size=2000, fit=None, styles=("clean", "aa", "thick", "scan
 
     box = [(0, 0), (width - 1, 0), (width - 1, height - 1), (0, height - 1)]
     # A fifth of a pixel from the true curve: arcs look round, not like chains of chords.
+    curve_truth = arc_truth(curves, px, k)
+    curve_truth.update(width=width, height=height)
     curves = [pts for pts in (flatten(c, 0.2 / k) for c in curves) if len(pts) > 1]
     entries = []
     for style in styles:
@@ -125,6 +156,8 @@ def render(path, out, size=2000, fit=None, styles=("clean", "aa", "thick", "scan
                 ox, oy = px(x, y)
                 sheet.text(row, (ox, oy + i * 1.6 * hp), hp, weight=max(1, stroke * 0.7))
         name = f"cad_{pathlib.Path(path).stem}_{style}"
+        (pathlib.Path(out) / f"{name}.arcs.json").parent.mkdir(parents=True, exist_ok=True)
+        (pathlib.Path(out) / f"{name}.arcs.json").write_text(json.dumps(curve_truth))
         entries.append(sheet.save(out, name, ink, seed, "cad", source=pathlib.Path(path).name,
                                   stroke=stroke, variant=style))
         print(f"{name}: {width} x {height}, {len(sheet.truth)} truth segments", file=sys.stderr,

@@ -14,6 +14,7 @@ Three ways to put the ink on paper (the `style`):
   faint  like scan, with pale ink and a wider blur (thin rules that almost vanish).
 """
 import json
+import math
 import pathlib
 
 import cv2
@@ -31,6 +32,8 @@ class Sheet:
     def __init__(self, width, height):
         self.width, self.height = int(width), int(height)
         self.truth = []
+        self.arcs = []  # [cx, cy, r, start, end]: degrees counter-clockwise on the page (y up)
+        self.circles = []  # [cx, cy, r]
         self._ops = []
 
     # Strokes. A stroke of width w is drawn with round caps, as a pen draws it.
@@ -44,11 +47,27 @@ class Sheet:
             self.line(a, b, width, truth)
 
     def arc(self, centre, radius, start_deg, end_deg, width=1):
-        """Clutter: a circular arc, angles counter-clockwise on the page (y up) in degrees."""
+        """A circular arc, angles counter-clockwise on the page (y up) in degrees: clutter for
+        the line scores, truth for the arc scores (arc_score.py)."""
         steps = max(8, int(abs(end_deg - start_deg) / 2))
         a = np.radians(np.linspace(start_deg, end_deg, steps + 1))
         pts = [(centre[0] + radius * np.cos(t), centre[1] - radius * np.sin(t)) for t in a]
         self._ops.append(("polyline", pts, width, False))
+        lo, hi = sorted((float(start_deg), float(end_deg)))
+        self.arcs.append([float(centre[0]), float(centre[1]), float(radius), lo, hi])
+
+    def circle(self, centre, radius, width=1, dashes=None):
+        """A whole circle as a fine polyline (or its dashes: [(start, end), ...] in degrees)."""
+        steps = max(24, int(2 * math.pi * radius / 1.5))
+        for lo, hi in dashes or [(0.0, 360.0)]:
+            k = max(2, int(steps * (hi - lo) / 360.0))
+            a = np.radians(np.linspace(lo, hi, k + 1))
+            pts = [(centre[0] + radius * np.cos(t), centre[1] - radius * np.sin(t)) for t in a]
+            self._ops.append(("polyline", pts, width, False))
+            if dashes:
+                self.arcs.append([float(centre[0]), float(centre[1]), float(radius), lo, hi])
+        if not dashes:
+            self.circles.append([float(centre[0]), float(centre[1]), float(radius)])
 
     def curve(self, points, width=1, closed=False):
         """Clutter: a polyline that stands for a curve (its pieces are not truth)."""
@@ -113,6 +132,11 @@ class Sheet:
         cv2.imwrite(str(folder / f"{name}.bmp"), cv2.cvtColor(grey, cv2.COLOR_GRAY2BGR))
         truth = [[round(v, 3) for v in s] for s in self.truth if s[0:2] != s[2:4]]
         (folder / f"{name}.truth.json").write_text(json.dumps(truth))
+        if self.arcs or self.circles:
+            curves = {"arcs": [[round(v, 3) for v in a] for a in self.arcs],
+                      "circles": [[round(v, 3) for v in c] for c in self.circles],
+                      "width": self.width, "height": self.height}
+            (folder / f"{name}.arcs.json").write_text(json.dumps(curves))
         entry = {"name": name, "kind": kind, "style": style, "width": self.width,
                  "height": self.height, "truth_segments": len(truth),
                  "ink_pixels": int((grey < 128).sum())}

@@ -50,10 +50,14 @@ class Result:
     width, height    the picture's size
     warnings         why the run found nothing, naming the keyword to change; [] otherwise
     seconds          the run's own time, without the conversion of the picture
+    arcs             (A, 6) float64 or None: cx, cy, radius, start, end, width of each circular
+                     arc, with ``arcs=True`` (angles in degrees counter-clockwise as seen, the arc
+                     running counter-clockwise from start to end); None otherwise
+    circles          (C, 4) float64 or None: cx, cy, radius, width of each circle, the same
     """
 
     __slots__ = ("segments", "listed_segments", "refined", "widths", "lines", "votes", "points", "pairs", "passes",
-                 "width", "height", "warnings", "seconds")
+                 "width", "height", "warnings", "seconds", "arcs", "circles")
 
     def __init__(self, fields):
         for name in self.__slots__:
@@ -98,6 +102,7 @@ def _options(drawing, settings):
         "refine": bool(settings.pop("refine", False)),
         "exact": bool(settings.pop("exact", False)),
         "drawing": bool(drawing),
+        "arcs": bool(settings.pop("arcs", False)),
     }
     texts = []
     for name in SETTINGS:
@@ -105,7 +110,7 @@ def _options(drawing, settings):
         texts.append("" if value is None else str(_whole_number(name, value)))
     options["settings"] = texts
     if settings:
-        known = ", ".join(list(SETTINGS) + ["dark", "thin", "passes", "pair_distance", "refine", "exact"])
+        known = ", ".join(list(SETTINGS) + ["dark", "thin", "passes", "pair_distance", "refine", "exact", "arcs"])
         raise TypeError(f"detect() got an unknown keyword {next(iter(settings))!r} (known: {known})")
     return options
 
@@ -168,7 +173,8 @@ def detect(image, drawing=False, *, bgr=False, mask=None, **settings):
               read, the rest is taken as white paper (with an array image only)
     settings  the command line's options with "_" for "-": angle_factor, offset_factor,
               angle_tolerance, offset_tolerance, search_width, min_length (whole numbers); dark
-              (0..255 or "auto"), thin, passes, pair_distance, refine, exact
+              (0..255 or "auto"), thin, passes, pair_distance, refine, exact; arcs (with
+              drawing=True: circles and circular arcs as such, their chords left out of segments)
 
     Returns a Result. Raises ValueError with the command line's message when the picture cannot
     be read or the run stops with an error ("Cannot open file plan.bmp", "image: expected uint8,

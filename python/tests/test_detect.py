@@ -35,6 +35,19 @@ def test_same_segments_as_the_command_line(pictures, drawing):
                 assert found.widths is None
 
 
+def test_arcs_come_as_arrays_as_the_command_line_lists_them():
+    picture = np.full((200, 200), 255, np.uint8)
+    y, x = np.mgrid[0:200, 0:200]
+    picture[np.abs(np.hypot(x - 100, y - 100) - 60) <= 0.5] = 0
+    picture[(np.abs(np.hypot(x - 100, y - 100) - 30) <= 0.5) & (y <= 100)] = 0  # a half circle
+    plain = daljice.detect(picture, drawing=True)
+    assert plain.arcs is None and plain.circles is None
+    found = daljice.detect(picture, drawing=True, arcs=True)
+    assert found.arcs.shape[1] == 6 and found.circles.shape == (1, 4)
+    np.testing.assert_allclose(found.circles[0, :3], [100, 100, 60], atol=0.5)
+    assert len(found.segments) < len(plain.segments)
+
+
 def test_settings_and_drawing_options_take_the_command_line_names():
     plan = PICTURES / "e_floorplan.bmp"
     expected = razpoznaj("--drawing", "--passes", "2", "--min-length", "12", plan)

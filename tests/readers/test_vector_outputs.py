@@ -128,3 +128,54 @@ def test_a_rooms_closed_outline_reads_back_as_one_closed_polyline(tmp_path):
     assert not doc.audit().has_errors
     svg = (tmp_path / "room.svg").read_text()
     assert svg.count("<polygon ") == 1 and svg.count("<line ") == 2
+
+
+def curves_picture(path):
+    """A drawing of a circle, a door swing (a quarter arc and its leaf) and a line across the
+    circle, 1 px black on white."""
+    size = (240, 200)
+    y, x = np.mgrid[0:size[1], 0:size[0]]
+    ink = np.abs(np.hypot(x - 70, y - 100) - 45) <= 0.5
+    swing = np.abs(np.hypot(x - 140, y - 170) - 80) <= 0.5
+    ink |= swing & (x >= 140) & (y <= 170)
+    ink |= (x == 140) & (y >= 90) & (y <= 170)
+    ink |= (y == 100) & (x >= 10) & (x <= 130)
+    Image.fromarray(np.where(ink, 0, 255).astype(np.uint8)).save(path)
+    return path
+
+
+def test_arcs_and_circles_are_in_the_dxf_upright_and_dark_in_the_svg(tmp_path):
+    picture = curves_picture(tmp_path / "curves.png")
+    result = json.loads(run("--json", "--drawing", "--arcs", "--dxf", "out.dxf", "--svg", "out.svg", "--scale", "0.5",
+                            picture, cwd=tmp_path).stdout)
+    assert len(result["circles"]) == 1 and len(result["arcs"]) == 1
+    doc = ezdxf.readfile(tmp_path / "out.dxf")
+    assert not doc.audit().has_errors
+    h = result["height"]
+    circles = doc.modelspace().query("CIRCLE[layer=='ARCS']")
+    arcs = doc.modelspace().query("ARC[layer=='ARCS']")
+    assert len(circles) == len(result["circles"]) and len(arcs) == len(result["arcs"])
+    for entity, found in zip(circles, result["circles"]):
+        np.testing.assert_allclose([entity.dxf.center.x / 0.5, h - 1 - entity.dxf.center.y / 0.5,
+                                    entity.dxf.radius / 0.5], found["centre"] + [found["radius"]], atol=0.006)
+    for entity, found in zip(arcs, result["arcs"]):
+        # Counter-clockwise as seen in the picture is counter-clockwise in the DXF, Y upwards:
+        # the same points at the ends.
+        for angle, point in ((found["start"], entity.start_point), (found["end"], entity.end_point)):
+            a = np.radians(angle)
+            cx, cy = found["centre"]
+            np.testing.assert_allclose([point.x / 0.5, h - 1 - point.y / 0.5],
+                                       [cx + found["radius"] * np.cos(a), cy - found["radius"] * np.sin(a)],
+                                       atol=0.02)
+    # The quarter swing's ends: at the top of the leaf and on the line from the hinge.
+    swing = result["arcs"][0]
+    start = swing["start"] % 360
+    assert abs(swing["radius"] - 80) <= 1 and min(start, 360 - start) <= 3 and abs(swing["end"] % 360 - 90) <= 3
+    subprocess.run(["rsvg-convert", "-b", "white", "-o", tmp_path / "out.png", tmp_path / "out.svg"], check=True)
+    rendered = np.asarray(Image.open(tmp_path / "out.png").convert("L"))
+    curves = [(*c["centre"], c["radius"], 0.0, 360.0) for c in result["circles"]]
+    curves += [(*a["centre"], a["radius"], a["start"], a["end"]) for a in result["arcs"]]
+    for cx, cy, r, start, end in curves:
+        for angle in np.radians(np.linspace(start, end, 24)[1:-1]):
+            x, y = int(round(cx + r * np.cos(angle))), int(round(cy - r * np.sin(angle)))
+            assert rendered[y - 1:y + 2, x - 1:x + 2].min() < 128
