@@ -67,6 +67,14 @@ def _whole_number(name, value, least=_INT32[0]):
     return int(value)
 
 
+def _switch(name, value):
+    # An on/off keyword is a bool (or 0/1): a string such as "no" is true by Python's rules, and
+    # would turn on what it names off.
+    if isinstance(value, (bool, np.bool_)) or (isinstance(value, (int, np.integer)) and value in (0, 1)):
+        return bool(value)
+    raise ValueError(f"{name}: must be True or False, got {value!r}")
+
+
 def _options(drawing, settings):
     dark = settings.pop("dark", None)
     if dark is not None and dark != "auto":
@@ -77,12 +85,12 @@ def _options(drawing, settings):
     pair_distance = settings.pop("pair_distance", None)
     options = {
         "dark": dark,
-        "thin": bool(settings.pop("thin", False)),
+        "thin": _switch("thin", settings.pop("thin", False)),
         "passes": None if passes is None else _whole_number("passes", passes, 1),
         "pair_distance": None if pair_distance is None else _whole_number("pair_distance", pair_distance, 0),
-        "refine": bool(settings.pop("refine", False)),
-        "exact": bool(settings.pop("exact", False)),
-        "drawing": bool(drawing),
+        "refine": _switch("refine", settings.pop("refine", False)),
+        "exact": _switch("exact", settings.pop("exact", False)),
+        "drawing": _switch("drawing", drawing),
     }
     texts = []
     for name in SETTINGS:
@@ -113,6 +121,7 @@ def detect(image, drawing=False, *, bgr=False, **settings):
 
     image     a numpy uint8 array, H x W (grey) or H x W x 3 / H x W x 4 (colour, alpha composited
               over white), as ``imageio`` and ``cv2.imread`` give them; or a .bmp or .png file name
+              (str, bytes or os.PathLike; any bytes but NUL)
     drawing   the preset for line drawings (floor plans, sketches, scans), as ``razpoznaj
               --drawing``: dark="auto", thin, 8 passes, pair_distance=20, refine and its settings;
               keywords given beside it win
@@ -122,10 +131,14 @@ def detect(image, drawing=False, *, bgr=False, **settings):
               angle_tolerance, offset_tolerance, search_width, min_length (whole numbers); dark
               (0..255 or "auto"), thin, passes, pair_distance, refine, exact
 
+    drawing, bgr, thin, refine and exact are True or False (or 0 or 1); anything else is a
+    ValueError naming the keyword.
+
     Returns a Result. Raises ValueError with the command line's message when the picture cannot
-    be read or the run stops with an error ("Cannot open file plan.bmp", "image: expected uint8
-    pixels, got float64"), MemoryError when memory runs out. The interpreter lock is released
-    while the run goes on.
+    be read or the run stops with an error ("Cannot open file plan.bmp: No such file or
+    directory", "plan.bmp: Bitmap image is not valid (...)", "image: expected uint8 pixels, got
+    float64"), MemoryError when memory runs out. The interpreter lock is released while the run
+    goes on; Ctrl+C stops it within a fraction of a second (KeyboardInterrupt).
 
     >>> import numpy as np, daljice
     >>> picture = np.full((50, 80, 3), 255, np.uint8)
@@ -134,6 +147,8 @@ def detect(image, drawing=False, *, bgr=False, **settings):
     array([[ 5., 10., 68., 10.]])
     """
     options = _options(drawing, dict(settings))
-    if isinstance(image, (str, os.PathLike)):
-        return Result(_daljice.detect_file(os.fspath(image), options))
-    return Result(_daljice.detect_array(_pixels(image), bool(bgr), options))
+    bgr = _switch("bgr", bgr)
+    if isinstance(image, (str, bytes, os.PathLike)):
+        # The name as the system has it: bytes, whatever they decode to.
+        return Result(_daljice.detect_file(os.fsencode(image), options))
+    return Result(_daljice.detect_array(_pixels(image), bgr, options))
