@@ -43,7 +43,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-targets=(fuzz_bmp fuzz_png fuzz_run)
+targets=(fuzz_bmp fuzz_png fuzz_run fuzz_strokes fuzz_writers fuzz_options)
 [ -n "${only+x}" ] && targets=("${only[@]}")
 build=$root/build-fuzz
 
@@ -60,8 +60,8 @@ built=$(date +%s)
 
 # Seeds: the project's copy of the BMP suite (good, questionable and bad files) and small inputs
 # built in code.
-mkdir -p "$build/seeds/bmp" "$build/seeds/run" "$build/seeds/png" "$build/findings" \
-         "$build/corpus/fuzz_bmp" "$build/corpus/fuzz_run" "$build/corpus/fuzz_png"
+mkdir -p "$build/seeds/bmp" "$build/seeds/run" "$build/seeds/png" "$build/findings"
+for name in "${targets[@]}"; do mkdir -p "$build/corpus/$name"; done
 "$build/make_seeds" "$build/seeds/bmp" "$build/seeds/run" "$build/seeds/png"
 suite=$root/tests/data/bmpsuite
 bmp_seeds=("$build/seeds/bmp" "$suite/g" "$suite/q" "$suite/b")
@@ -84,7 +84,11 @@ if [ "$update" = 1 ]; then
     case $name in
       fuzz_bmp) limit=70000 seeds=("${bmp_seeds[@]}") ;;
       fuzz_png) limit=20000 seeds=("$build/seeds/png" "$root/tests/data/pngsuite/suite") ;;
-      *) limit=4200 seeds=("$build/seeds/run") ;;
+      fuzz_run) limit=4200 seeds=("$build/seeds/run") ;;
+      # Their seeds are the committed corpus itself, which began as a few hand-made inputs.
+      fuzz_strokes) limit=4200 seeds=("$root/fuzz/corpus/$name") ;;
+      fuzz_writers) limit=4800 seeds=("$root/fuzz/corpus/$name") ;;
+      fuzz_options) limit=2048 seeds=("$root/fuzz/corpus/$name") ;;
     esac
     "$build/$name" -merge=1 -max_len="$limit" -timeout=10 -rss_limit_mb=2048 "$fresh" \
       "$build/corpus/$name" "${seeds[@]}" >"$build/findings/$name-merge.log" 2>&1
@@ -114,6 +118,11 @@ arguments_of() {
     fuzz_png) echo -max_len=20000 "$build/corpus/fuzz_png" "$build/seeds/png" "$root/tests/data/pngsuite/suite" ;;
     # A 64 x 64 picture takes at most 4096 run bytes after the settings.
     fuzz_run) echo -max_len=4200 -dict="$root/fuzz/settings.dict" "$build/corpus/fuzz_run" "$build/seeds/run" ;;
+    # A 64 x 64 picture of runs after the options and settings.
+    fuzz_strokes) echo -max_len=4200 -dict="$root/fuzz/settings.dict" "$build/corpus/fuzz_strokes" ;;
+    # 31 lines, segments and refined segments and a 64 x 64 picture of one byte a pixel.
+    fuzz_writers) echo -max_len=4800 "$build/corpus/fuzz_writers" ;;
+    fuzz_options) echo -max_len=2048 -dict="$root/fuzz/options.dict" "$build/corpus/fuzz_options" ;;
   esac
 }
 
