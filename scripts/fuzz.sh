@@ -53,8 +53,28 @@ if [ -z "$cxx" ] || ! "$cxx" --version 2>/dev/null | grep -q clang; then
 fi
 [ -n "$cxx" ] || { echo "fuzz: clang++ is needed (apt-get install clang libclang-rt-14-dev)" >&2; exit 2; }
 
+# libspng's source, Debian's package of the version installed, so that fuzz_png covers and
+# sanitises the decoder too. It needs deb-src lines in apt's sources (and dpkg-dev); without them
+# fuzz_png runs over the system's library, uninstrumented, and says so.
+spng_source=''
+if [ ! -d "$build/spng-source" ] && command -v apt-get >/dev/null && command -v dpkg-source >/dev/null; then
+  mkdir -p "$build/spng-fetch"
+  if (cd "$build/spng-fetch" && apt-get source -q libspng >/dev/null 2>&1); then
+    mv "$(find "$build/spng-fetch" -mindepth 1 -maxdepth 1 -type d -name 'libspng-*' | head -1)" "$build/spng-source"
+  fi
+  rm -rf "$build/spng-fetch"
+fi
+if [ -f "$build/spng-source/spng/spng.c" ]; then
+  spng_source=$build/spng-source
+else
+  echo "fuzz: libspng's source could not be fetched (apt-get source libspng needs deb-src in apt's sources);" \
+       "fuzz_png runs over the system's libspng, which is neither covered nor sanitised" >&2
+fi
+cc=${cxx/clang++/clang}
+
 start=$(date +%s)
-cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DDALJICE_SPNG_SOURCE="$spng_source" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 built=$(date +%s)
 

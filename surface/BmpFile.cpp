@@ -277,7 +277,7 @@ void CheckHeader(const Header& header) {
   }
   auto pixels = static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height);
   if (pixels > kMaxHeldBytes / sizeof(Colour)) {
-    throw Error(kNotValid, std::string(kNotValid) + " (" + TooLargeText(header.width, header.height) + ")");
+    Refuse(TooLargeText(header.width, header.height));
   }
 }
 
@@ -447,9 +447,8 @@ Picture DecodeRunLength(ByteReader& reader, const Header& header, const Palette&
   const std::uint64_t codeBytes = RunLengthCodes(reader, header, palette, nullptr);
   const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height);
   if (pixels > kRunLengthPixelsPerByte * codeBytes + kRunLengthSkipMargin) {
-    throw Error(kNotValid, std::string(kNotValid) + " (it declares " + DeclaredPixels(header.width, header.height) +
-                               ", more than its " + GroupedDigits(codeBytes) +
-                               " bytes of run-length codes can set)");
+    Refuse("it declares " + DeclaredPixels(header.width, header.height) + ", more than its " +
+           GroupedDigits(codeBytes) + " bytes of run-length codes can set");
   }
   Picture picture(static_cast<int>(header.width), static_cast<int>(header.height), palette[0]);
   RunLengthCodes(reader, header, palette, &picture);
