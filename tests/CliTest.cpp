@@ -479,8 +479,10 @@ TEST_F(Razpoznaj, OutputsReplaceOnlyRegularFilesAndFollowLinks) {
       const fs::path target = place / output.file;
       int socketFd = -1;
       if (!Occupy(occupant.standing, target, socketFd)) {
+        // Only root may make a device (mknod); the other occupants are tried all the same.
         if (socketFd >= 0) ::close(socketFd);
-        GTEST_SKIP() << "cannot make " << occupant.name << " here (mknod wants root)";
+        ASSERT_EQ(occupant.standing, Standing::CharacterDevice) << "cannot make " << occupant.name;
+        continue;
       }
       const bool save = output.option == "--save";
       const Result r = Run(output.option + " " + (save ? place : target).string() + " " + good);
