@@ -325,6 +325,8 @@ void TForm1::Button1Click() {
   struct RunScope {
     explicit RunScope(TForm1& form) : form(form) {
       form.closeRequested_ = false;
+      form.stopRequested_ = false;
+      form.stopped_ = false;
       form.pumpClock_.invalidate();
       form.SetRunning(true);
     }
@@ -337,7 +339,15 @@ void TForm1::Button1Click() {
   try {
     Run();
   } catch (const RunCancelled&) {
-    // The window is closing: the run ends without a message.
+    // The window is closing, or the user stopped the run (Esc): it ends without a message. A
+    // stopped run's half-made lists and marks would pass for a result; the picture stays.
+    if (!closeRequested_) {
+      ClearLists();
+      surface_.TakeDamage();
+      image1_->ShowPicture(picture_);  // as it was before the run (Run)
+      stopped_ = true;
+      UpdateStatus();
+    }
   }
 }
 
@@ -406,8 +416,10 @@ void TForm1::SetRunning(bool running) {
   // Disabling the focused button moves the focus on; give it back when the run is over, unless
   // the user has put it somewhere else meanwhile.
   if (running) focusBeforeRun_ = QApplication::focusWidget();
-  for (QPushButton* button : {button1_, button2_, button3_}) button->setEnabled(!running);
+  // Shrani too: the lists are half-made while the run goes.
+  for (QPushButton* button : {button1_, button2_, button3_, button4_}) button->setEnabled(!running);
   drawingAction_->setEnabled(!running);
+  stopAction_->setEnabled(running);
   if (running) {
     focusMovedTo_ = QApplication::focusWidget();
   } else if (focusBeforeRun_ && focusBeforeRun_ != focusMovedTo_ &&
@@ -448,7 +460,7 @@ void TForm1::PumpEvents() {
   ApplyDisplay();
   QCoreApplication::processEvents();
   pumpClock_.start();
-  if (closeRequested_) throw RunCancelled{};
+  if (closeRequested_ || stopRequested_) throw RunCancelled{};
 }
 
 void TForm1::ApplyDisplay() {
@@ -557,6 +569,16 @@ void TForm1::Run() {
   image1_->ShowOverlay(false);
   image1_->SetFoundSegments({}, false);
   FoundSegments found{picture_, {}, {}, {}, {}, choices.RunsPasses(), {}};
+  // A run that does not finish (stopped, or failed) leaves the picture as it was before it, not
+  // with its half-made marks.
+  struct PictureKeeper {
+    Picture& picture;
+    Picture& before;
+    bool finished = false;
+    ~PictureKeeper() {
+      if (!finished) picture = std::move(before);
+    }
+  } keeper{picture_, found.input};
   const long long darkPixels = CountDarkerThan(picture_, kHintDarkness);
   const DrawingOptions options = DrawingOptionsFor(choices, picture_, runOptions_);
   long long points = 0;
@@ -594,6 +616,7 @@ void TForm1::Run() {
   for (const RealSegment& s : found.result) lines.emplace_back(s.x0, s.y0, s.x1, s.y1);
   // The stroke engine paints no marks: the marks view shows the strokes it found instead.
   image1_->SetFoundSegments(std::move(lines), choices.strokes && choices.RunsPasses());
+  keeper.finished = true;
   found_ = std::move(found);
 
   const HintWords words{drawingMode_ ? "" : "the drawing mode (Ctrl+R)", "", true};
@@ -616,6 +639,7 @@ void TForm1::Run() {
 void TForm1::UpdateStatus() {
   QStringList parts;
   if (drawingMode_) parts << QStringLiteral("Drawing mode (Ctrl+R turns it off)");
+  if (stopped_) parts << QStringLiteral("Run stopped");
   if (!hint_.isEmpty()) parts << QStringLiteral("Hint: ") + hint_;
   const QString text = parts.join(QStringLiteral(" | "));
   statusHint_->setText(text);
@@ -644,6 +668,11 @@ void TForm1::BuildActions() {
   foundAction_->setObjectName(QStringLiteral("FoundSegments"));
   foundAction_->setCheckable(true);
   connect(foundAction_, &QAction::triggered, this, [this](bool on) { Act([this, on] { ShowFoundSegments(on); }); });
+  stopAction_ = add(QStringLiteral("Stop the run"), {QKeySequence(Qt::Key_Escape)});
+  stopAction_->setObjectName(QStringLiteral("StopRun"));
+  stopAction_->setEnabled(false);
+  // The run sees the request at its next pump, within a frame.
+  connect(stopAction_, &QAction::triggered, this, [this] { stopRequested_ = running_; });
   auto* separator = new QAction(this);
   separator->setSeparator(true);
   image1_->addAction(separator);

@@ -31,7 +31,10 @@
 //
 // A run is synchronous and pumps events at the core's fixed points. Its display updates are only
 // stored and applied at the pump: counters and caption when their text changed, the lines the
-// lists gained, the picture only in the box painted since the last pump.
+// lists gained, the picture only in the box painted since the last pump. While it goes,
+// Razpoznaj, Odpri, Osvezi and Shrani are off; Esc (or "Stop the run" in the picture's menu)
+// stops it at its next pump: the lists are emptied, the picture is as it was before the run, and
+// the status bar says "Run stopped".
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
@@ -220,6 +223,7 @@ class TForm1 final : public QMainWindow, public RunWindow {
   QLabel* statusHint_ = nullptr;
   QAction* drawingAction_ = nullptr;
   QAction* foundAction_ = nullptr;
+  QAction* stopAction_ = nullptr;  // Esc: enabled while a run goes
   bool fitting_ = false;
   QWidget* client_ = nullptr;
   PictureView* image1_ = nullptr;
@@ -239,6 +243,8 @@ class TForm1 final : public QMainWindow, public RunWindow {
   QString saveFileName_;
   bool running_ = false;
   bool closeRequested_ = false;
+  bool stopRequested_ = false;  // by Esc or the picture's menu, during a run
+  bool stopped_ = false;        // the last run was stopped: the status bar says so
   qint64 pumpFrameMs_ = 10;
   QElapsedTimer pumpClock_;  // since the last pump that handled events
   QPointer<QWidget> focusBeforeRun_, focusMovedTo_;

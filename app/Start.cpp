@@ -51,7 +51,7 @@ QString HelpText(const QString& usage) {
       "In the window: Ctrl+R turns the drawing mode on and off, Ctrl+L switches between the found\n"
       "segments over the picture and the painted marks, Ctrl++ and Ctrl+- zoom, Ctrl+0 fits the\n"
       "picture to the window, Ctrl+1 shows it at its size; the picture's menu (right button) has\n"
-      "them all. A picture file dropped on the window opens.\n");
+      "them all. A picture file dropped on the window opens. Esc stops a run.\n");
   return text;
 }
 

@@ -16,6 +16,7 @@
 #include "cli/PictureFiles.h"
 #include "cli/Progress.h"
 #include "cli/Report.h"
+#include "cli/StandardOutput.h"
 
 namespace daljice {
 namespace {
@@ -26,19 +27,25 @@ std::string StemOf(const std::string& name) { return fs::path(name).stem().strin
 
 // Prints one picture's outcome; false when it failed or its output could not be written.
 bool Print(const Outcome& outcome, const Job& job, std::ostream& lists, ProgressBar& progress) {
+  bool written = true;
   progress.Print([&] {
-    lists << outcome.out << std::flush;
+    if (&lists == &std::cout) {
+      written = WriteStandardOutput(outcome.out);
+    } else {
+      lists << outcome.out << std::flush;
+    }
     std::cerr << outcome.err << std::flush;
   });
-  if (!outcome.standardOutput.empty()) {
+  if (!outcome.standardOutput.empty() && written) {
     std::cout.write(outcome.standardOutput.data(), static_cast<std::streamsize>(outcome.standardOutput.size()))
         << std::flush;
     if (!std::cout) {
       std::cerr << "razpoznaj: " << WhoOf(job.picture) << "Stream write error (standard output)\n";
+      NoteStandardOutputReported();
       return false;
     }
   }
-  return !outcome.failed;
+  return written && !outcome.failed;
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
 #include <system_error>
 
 #include "cli/Jobs.h"
@@ -23,29 +26,37 @@ void CreateFolder(const std::string& folder) {
   if (error) throw Error("Cannot create folder " + folder + ": " + error.message());
 }
 
-// Each asked-for output of the outputs table, then the saved lists.
-void WriteOutputs(const OutputOptions& outputOptions, const Job& job, const PictureRun& run, Outcome& outcome) {
-  if (job.pictureFolders) {
-    for (const std::string& file : job.outputs) {
-      if (!file.empty()) CreateFolder(fs::path(file).parent_path().string());
-    }
-  }
+// Each asked-for output of the outputs table, then the saved lists; the failures, in that order.
+// A run that stopped with an error writes nothing: its outputs would pass for complete ones and
+// replace older complete ones. An output that fails leaves the others to be tried, so each file
+// holds this run or, where it could not be written, what it held before.
+std::vector<Failure> WriteOutputs(const OutputOptions& outputOptions, const Job& job, const PictureRun& run, Outcome& outcome) {
+  std::vector<Failure> failures;
+  if (run.error) return failures;
+  const auto attempt = [&](const std::function<void()>& step) {
+    if (std::optional<Failure> failure = FailureOf(step)) failures.push_back(std::move(*failure));
+  };
   const OutputContext context{run, outputOptions};
   for (std::size_t row = 0; row < kOutputs.size(); ++row) {
     const std::string& file = job.outputs[row];
     if (file.empty()) continue;
-    const std::string bytes = kOutputs[row].write(context, file);
-    if (file == kStandardStream) {
-      outcome.standardOutput = bytes;
-    } else {
-      WriteFileAtomically(file, bytes);
-    }
+    attempt([&] {
+      if (job.pictureFolders) CreateFolder(fs::path(file).parent_path().string());
+      const std::string bytes = kOutputs[row].write(context, file);
+      if (file == kStandardStream) {
+        outcome.standardOutput = bytes;
+      } else {
+        WriteFileAtomically(file, bytes);
+      }
+    });
   }
-  // Results of a run that stopped half-way are not saved: they would pass for complete ones.
-  if (!job.saveFolder.empty() && !run.error) {
-    CreateFolder(job.saveFolder);
-    SaveResultsToFolder(job.saveFolder, run.window->coefficientLines, run.window->segmentLines);
+  if (!job.saveFolder.empty()) {
+    attempt([&] {
+      CreateFolder(job.saveFolder);
+      SaveResultsToFolder(job.saveFolder, run.window->coefficientLines, run.window->segmentLines);
+    });
   }
+  return failures;
 }
 
 bool ReadsOriginal(const Job& job) {
@@ -130,8 +141,10 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, WorkingTab
   for (const std::string& warning : warnings) outcome.err += "razpoznaj: " + WhoOf(job.picture) + warning + "\n";
   double usedDpi = 0;
   const OutputOptions outputOptions = OutputOptionsFor(options, facts.dpi, usedDpi);
-  const std::optional<Failure> outputError = FailureOf([&] { WriteOutputs(outputOptions, job, *run, outcome); });
-  if (outputError) fail(*outputError);
+  const std::vector<Failure> outputErrors = WriteOutputs(outputOptions, job, *run, outcome);
+  for (const Failure& failure : outputErrors) fail(failure);
+  const std::optional<Failure> outputError =
+      outputErrors.empty() ? std::nullopt : std::optional<Failure>(outputErrors.front());
   outcome.out = ResultText(options, job, batch, *run, facts, usedDpi, warnings, outputError);
   return outcome;
 }

@@ -8,7 +8,7 @@
 // with the output in the order given. A failure is one line on stderr, "razpoznaj: ", the picture's
 // name and the message; a picture that fails, even for want of memory, leaves the others to run.
 // Exit status: 0 success, 1 a picture could not be loaded, its run stopped with an error or an
-// output could not be written, 2 a usage error.
+// output could not be written (standard output included), 2 a usage error.
 //
 // The parts are the library daljice_cli: Options.h (parsing and checks), Jobs.h (the plan and
 // its running), Outputs.h (the table of output formats), Report.h (JSON and failure lines).
@@ -20,6 +20,7 @@
 
 #include "cli/Jobs.h"
 #include "cli/Options.h"
+#include "cli/StandardOutput.h"
 
 namespace {
 
@@ -51,8 +52,11 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   // Each picture's failures are caught with it; this is for what lies around them.
+  daljice::GuardStandardDescriptors();
   try {
-    return Main(argc, argv);
+    const int status = Main(argc, argv);
+    const bool written = daljice::FlushStandardOutput();
+    return written || status != 0 ? status : daljice::kExitFailed;
   } catch (const std::bad_alloc&) {
     std::cerr << "razpoznaj: Out of memory\n";
   } catch (const std::exception& error) {

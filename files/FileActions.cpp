@@ -42,8 +42,9 @@ Error CannotWrite(const std::string& path, const std::string& reason) {
 constexpr char kNulInName[] = "the name holds a NUL byte";
 
 PictureBytes ReadWholeFile(const std::string& name) {
-  // The system would stop the name at a NUL and open another file than the one named.
-  if (name.find('\0') != std::string::npos) throw CannotOpenFile(name, kNulInName);
+  // The system would stop the name at a NUL and open another file than the one named. The name
+  // goes into the message escaped: a message is C text, which would end at the NUL.
+  if (name.find('\0') != std::string::npos) throw CannotOpenFile(EscapeControlCharacters(name), kNulInName);
   // Without O_NONBLOCK, opening a FIFO waits for a writer forever; anything but a regular file
   // is refused below anyway, and reads of a regular file never block.
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -173,16 +174,51 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-// A temporary file beside `path` holding `bytes`, flushed to disk and closed: what a rename makes
-// the target. Removed again on any failure.
+// Where a write to `path` lands: `path` itself, or the file its symbolic links lead to (a link
+// that leads nowhere yet, to the name it leads to), so the link stays and its file is replaced.
+// Only a regular file is ever replaced: a device, FIFO or socket under the name is not ours to
+// turn into a file (as root, "/dev/full" would otherwise become one), and is refused. Errors name
+// `path`, the name the user gave.
+std::string TargetOf(const std::string& path) {
+  constexpr int kMostLinks = 40;  // as the system's own limit on a name's links
+  std::string current = path;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0) {
+      if (errno == ENOENT) return current;  // a new file; a missing folder fails at its creation
+      throw CannotCreate(path, ReasonOf(errno));
+    }
+    if (S_ISREG(info.st_mode)) return current;
+    if (S_ISDIR(info.st_mode)) throw CannotCreate(path, ReasonOf(EISDIR));
+    if (!S_ISLNK(info.st_mode)) throw CannotCreate(path, "Not a regular file");
+    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0) + 256, '\0');
+    const ssize_t length = ::readlink(current.c_str(), link.data(), link.size());
+    if (length < 0) throw CannotCreate(path, ReasonOf(errno));
+    if (static_cast<std::size_t>(length) == link.size()) throw CannotCreate(path, ReasonOf(ENAMETOOLONG));
+    // What the link leads to, when it leads anywhere, is looked at whole: a link of /proc/self/fd
+    // ("/dev/stdout") reads as "pipe:[123]", the name of nothing, for a pipe.
+    if (::stat(current.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      throw CannotCreate(path, S_ISDIR(info.st_mode) ? ReasonOf(EISDIR) : "Not a regular file");
+    }
+    link.resize(static_cast<std::size_t>(length));
+    current = link.front() == '/' ? link : SplitPath(current).first + link;
+  }
+  throw CannotCreate(path, ReasonOf(ELOOP));
+}
+
+// A temporary file beside the file a write to `path` replaces (TargetOf) holding `bytes`, flushed
+// to disk and closed: what a rename makes the target. Removed again on any failure.
 class Temporary {
  public:
   Temporary(const std::string& path, std::string_view bytes) : path_(path) {
-    if (path.find('\0') != std::string::npos) throw CannotCreate(path, kNulInName);  // see ReadWholeFile
-    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
+    if (path.find('\0') != std::string::npos) {
+      throw CannotCreate(EscapeControlCharacters(path), kNulInName);  // see ReadWholeFile
+    }
+    target_ = TargetOf(path);
+    if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) {
       throw CannotCreate(path, ReasonOf(errno));
     }
-    const auto [folder, base] = SplitPath(path);
+    const auto [folder, base] = SplitPath(target_);
     name_ = folder + "." + base + ".XXXXXX";
     const int fd = ::mkstemp(name_.data());
     if (fd < 0) {
@@ -195,7 +231,7 @@ class Temporary {
       Remove();
       throw error;
     };
-    if (::fchmod(fd, ModeForNewFile(path)) != 0) fail(CannotCreate(path, ReasonOf(errno)));
+    if (::fchmod(fd, ModeForNewFile(target_)) != 0) fail(CannotCreate(path, ReasonOf(errno)));
     if (!WriteAll(fd, bytes)) fail(CannotWrite(path, ReasonOf(errno == 0 ? EIO : errno)));
     if (::fsync(fd) != 0) fail(CannotWrite(path, ReasonOf(errno)));
     if (::close(fd) != 0) {
@@ -209,6 +245,8 @@ class Temporary {
   Temporary& operator=(const Temporary&) = delete;
 
   const std::string& Name() const { return name_; }
+  // The file the rename replaces.
+  const std::string& Target() const { return target_; }
   // The temporary is the target now, or gone: nothing to remove.
   void Release() { name_.clear(); }
 
@@ -218,6 +256,7 @@ class Temporary {
     name_.clear();
   }
   std::string path_;
+  std::string target_;
   std::string name_;
 };
 
@@ -234,7 +273,7 @@ void FlushFolderOf(const std::string& path) {
 }
 
 void RenameOver(Temporary& temporary, const std::string& path) {
-  if (::rename(temporary.Name().c_str(), path.c_str()) != 0) throw CannotCreate(path, ReasonOf(errno));
+  if (::rename(temporary.Name().c_str(), temporary.Target().c_str()) != 0) throw CannotCreate(path, ReasonOf(errno));
   temporary.Release();
 }
 
@@ -265,7 +304,7 @@ class FolderLock {
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
   Temporary temporary(path, bytes);
   RenameOver(temporary, path);
-  FlushFolderOf(path);
+  FlushFolderOf(temporary.Target());
 }
 
 void WriteListFile(const std::string& path, const std::vector<std::string>& lines) {
@@ -287,31 +326,30 @@ void SaveResultsToFolder(const std::string& folder, const std::vector<std::strin
   // Both temporaries complete before either target changes.
   Temporary firstTemporary(first, ListText(coefficients));
   Temporary secondTemporary(second, ListText(segments));
-  // A rename over a folder fails; both are looked at first, so that such a target leaves both
-  // targets as they were.
-  for (const std::string* path : {&first, &second}) {
-    struct stat info {};
-    if (::stat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) throw CannotCreate(*path, ReasonOf(EISDIR));
-  }
+  // A folder, device or link to one under either name was refused with its temporary, before
+  // either target changed.
+  const std::string& firstTarget = firstTemporary.Target();
+  const std::string& secondTarget = secondTemporary.Target();
   // The first target is swapped with its temporary where the file system can (its old content
   // then waits under the temporary's name), so a failing second rename can swap it back.
   // A first target that did not exist is removed again instead.
   const bool swapped =
-      ::renameat2(AT_FDCWD, firstTemporary.Name().c_str(), AT_FDCWD, first.c_str(), RENAME_EXCHANGE) == 0;
+      ::renameat2(AT_FDCWD, firstTemporary.Name().c_str(), AT_FDCWD, firstTarget.c_str(), RENAME_EXCHANGE) == 0;
   const bool wasAbsent = !swapped && errno == ENOENT;
   if (!swapped) RenameOver(firstTemporary, first);
-  if (::rename(secondTemporary.Name().c_str(), second.c_str()) != 0) {
+  if (::rename(secondTemporary.Name().c_str(), secondTarget.c_str()) != 0) {
     const int error = errno;
     if (swapped) {
-      ::renameat2(AT_FDCWD, firstTemporary.Name().c_str(), AT_FDCWD, first.c_str(), RENAME_EXCHANGE);
+      ::renameat2(AT_FDCWD, firstTemporary.Name().c_str(), AT_FDCWD, firstTarget.c_str(), RENAME_EXCHANGE);
     } else if (wasAbsent) {
-      ::unlink(first.c_str());
+      ::unlink(firstTarget.c_str());
     }
     throw CannotCreate(second, ReasonOf(error));
   }
   secondTemporary.Release();
   // Swapped: the temporary holds the old list now, and goes (the destructor removes it).
-  FlushFolderOf(first);
+  FlushFolderOf(firstTarget);
+  if (SplitPath(secondTarget).first != SplitPath(firstTarget).first) FlushFolderOf(secondTarget);
 }
 
 std::string FolderOfConfirmedName(const std::string& name) {

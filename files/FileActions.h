@@ -91,7 +91,10 @@ bool ReadPictureBytes(int fd, std::size_t size, PictureBytes& bytes, std::size_t
 bool ReadPictureFile(int fd, std::size_t size, PictureBytes& bytes);
 
 // Writes bytes to a file atomically (see above). A new file gets 0666 less the umask, an existing
-// one keeps its mode; a symbolic link at `path` is replaced, not written through.
+// one keeps its mode. A symbolic link at `path` is followed: the file it leads to is replaced (or
+// created), the link stays. Only a regular file is replaced: a folder, device, FIFO or socket
+// under the name (or at the end of its links) is refused, "Cannot create file %s: Not a regular
+// file" ("Is a directory" for a folder).
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Writes lines to a file, each followed by CR LF; an empty list gives an empty file.
@@ -101,7 +104,8 @@ void WriteListFile(const std::string& path, const std::vector<std::string>& line
 void WritePictureFile(const std::string& path, const Picture& picture);
 
 // Writes the coefficient list to "a-b.txt" and the segment list to "Koordinate.txt" in a folder
-// ("" is the current folder), as a pair (see above). A failure on either leaves both unchanged; a
+// ("" is the current folder), as a pair (see above), each as WriteFileAtomically writes a file
+// (links followed, only regular files replaced). A failure on either leaves both unchanged; a
 // process killed between the two renames can leave the new first list beside the old second.
 void SaveResultsToFolder(const std::string& folder, const std::vector<std::string>& coefficients,
                          const std::vector<std::string>& segments);

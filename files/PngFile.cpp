@@ -202,7 +202,13 @@ Picture DecodePng(std::span<const std::uint8_t> file) {
   KeptStream stream{file, &layout};
   Check(spng_set_png_stream(ctx, &KeptStream::Read, &stream));
   spng_ihdr header{};
-  Check(spng_get_ihdr(ctx, &header));  // checks the header's fields
+  const int headerRead = spng_get_ihdr(ctx, &header);  // checks the header's fields
+  // For the widest pictures (2^31 - 1 pixels of 3 bytes or more) the decoder's row size overflows
+  // before their size can be looked at: they are too large, and say so as the others do.
+  if (headerRead == SPNG_EOVERFLOW && std::uint64_t{layout.width} * layout.height > kMaxHeldPixels) {
+    Refuse(TooLargeText(layout.width, layout.height));
+  }
+  Check(headerRead);
 
   const std::uint64_t width = header.width, height = header.height;
   if (width * height > kMaxHeldPixels) Refuse(TooLargeText(width, height));

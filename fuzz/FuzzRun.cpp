@@ -33,6 +33,8 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzInput.h"
+#include "FuzzWindow.h"
 #include "recognition/FastPairs.h"
 #include "recognition/MemoryWindow.h"
 #include "recognition/RecognitionRun.h"
@@ -42,42 +44,12 @@ namespace {
 
 using namespace daljice;
 
-class Input {
- public:
-  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool Empty() const { return pos_ >= size_; }
-  std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  std::string Text(std::size_t length) {
-    std::string text;
-    while (length-- > 0 && !Empty()) text.push_back(static_cast<char>(Byte()));
-    return text;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-};
-
-constexpr int kMaxSide = 64;
-constexpr long long kPumpBudget = 64;
-constexpr std::size_t kLineBudget = 256;
-constexpr long long kReadBudget = 20000;
-
-// MemoryWindow, with the read and line budgets.
-class FuzzWindow : public MemoryWindow {
- public:
-  using MemoryWindow::MemoryWindow;
-  long long reads = 0;
-  std::string FieldText(Setting setting) override {
-    if (++reads > kReadBudget) throw RunCancelled{};
-    return MemoryWindow::FieldText(setting);
-  }
-  void AppendCoefficientLine(std::string_view line) override {
-    if (coefficientLines.size() >= kLineBudget) throw RunCancelled{};
-    MemoryWindow::AppendCoefficientLine(line);
-  }
-};
+using fuzzing::FuzzOptions;
+using fuzzing::FuzzWindow;
+using fuzzing::Input;
+using fuzzing::kMaxSide;
+using fuzzing::kPumpBudget;
+using fuzzing::Tables;
 
 constexpr Colour kRunColours[8] = {kWhite, kWhite, kWhite, kBlack,
                                    kBlack, kPointYellow, kScanRed, kTraceBlue};
@@ -109,26 +81,6 @@ struct Outcome {
   std::vector<std::string> coefficientLines, segmentLines;
   bool operator==(const Outcome&) const = default;
 };
-
-// Lives as long as the process, as the program's tables do: a run must not depend on what an
-// earlier run left beyond its own counts. One counting thread: the results do not depend on the
-// threads (PairCounter's tests show it), and waking seven threads for every input under the
-// sanitizers cost more than the counting.
-WorkingTables& Tables() {
-  static WorkingTables tables;
-  static const bool oneThread = (tables.deferred.counter = std::make_unique<PairCounter>(1), true);
-  (void)oneThread;
-  return tables;
-}
-
-// The fast pair stage counts this many pairs ahead of its visible steps, so the pump budget bounds
-// it as it bounds the other stages: with the program's slice (16 Mi pairs) every pair of a full
-// picture was counted before the first pump, then mostly thrown away when the budget ran out.
-RunOptions FuzzOptions() {
-  RunOptions options;
-  options.pairsPerSlice = 4096;
-  return options;
-}
 
 Outcome Run(FuzzWindow& window) {
   Outcome outcome;

@@ -4,7 +4,13 @@
 // `razpoznaj --json` give the same segments.
 //
 // The picture is copied into the run's own 24-bit form while the interpreter lock is held; the
-// run itself releases the lock. Each Python thread keeps its own working tables, allocated on its
+// run itself releases the lock, taking it back briefly at its event pumps (at most every 20 ms)
+// to look for a signal: Ctrl+C stops a long run there and raises KeyboardInterrupt.
+//
+// Failures raise ValueError with the command line's message word for word, without its
+// "razpoznaj: " (a picture file's name first, "plan.bmp: Bitmap image is not valid (...)", unless
+// the message names it already: "Cannot open file plan.bmp: No such file or directory"). A file
+// name is taken as the system's bytes, so any name but one holding NUL can be opened. Each Python thread keeps its own working tables, allocated on its
 // first call: they are large, and allocating them anew would cost more than a small picture's
 // run.
 #include <pybind11/numpy.h>
@@ -14,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -183,15 +190,55 @@ daljice::WorkingTables& ThreadTables() {
   return *tables;
 }
 
-py::dict Run(Picture picture, const py::dict& options) {
+// A message for Python: the bytes of a name in it may be any but NUL, so it is decoded as the
+// system decodes file names (undecodable bytes as surrogates, which os.fsencode gives back).
+[[noreturn]] void RaiseValueError(const std::string& message) {
+  PyObject* text = PyUnicode_DecodeFSDefaultAndSize(message.data(), static_cast<Py_ssize_t>(message.size()));
+  if (text == nullptr) throw py::error_already_set();
+  PyErr_SetObject(PyExc_ValueError, text);
+  Py_DECREF(text);
+  throw py::error_already_set();
+}
+
+// The command line's failure line for a picture file, without "razpoznaj: ".
+std::string FileFailure(const std::string& name, const std::string& message, bool namesFile) {
+  return daljice::EscapeControlCharacters(namesFile ? message : name + ": " + message);
+}
+
+// Thrown out of the run by its pump when a signal's handler raised (KeyboardInterrupt).
+struct Interrupted {};
+
+// Called at the run's pumps, without the interpreter lock: at most every 20 ms it takes the lock
+// and runs the handlers of pending signals.
+class SignalPoll {
+ public:
+  void operator()() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < kEvery) return;
+    last_ = now;
+    py::gil_scoped_acquire locked;
+    if (PyErr_CheckSignals() != 0) throw Interrupted{};
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kEvery{20};
+  std::chrono::steady_clock::time_point last_{};
+};
+
+// `name` is the picture file's, for the messages; none for an array.
+py::dict Run(Picture picture, const py::dict& options, const std::optional<std::string>& name = std::nullopt) {
   const daljice::RunRequest request = RequestOf(options);
   std::optional<daljice::PictureRun> run;
-  {
+  try {
     py::gil_scoped_release unlocked;
-    run = daljice::RunPicture(std::move(picture), request, ThreadTables(), false);
+    SignalPoll poll;
+    run = daljice::RunPicture(std::move(picture), request, ThreadTables(), false,
+                              [&](const daljice::MemoryWindow&) { poll(); });
+  } catch (const Interrupted&) {
+    throw py::error_already_set();  // the handler's exception, set while the lock was held
   }
   if (run->outOfMemory) throw std::bad_alloc();
-  if (run->error) throw daljice::Error(*run->error);
+  if (run->error) RaiseValueError(name ? FileFailure(*name, *run->error, false) : *run->error);
   return ResultOf(*run, request.preset);
 }
 
@@ -348,7 +395,7 @@ PYBIND11_MODULE(_daljice, module) {
     try {
       if (error) std::rethrow_exception(error);
     } catch (const daljice::Error& e) {
-      PyErr_SetString(PyExc_ValueError, e.what());
+      PyErr_SetString(PyExc_ValueError, e.Detailed());
     }
   });
   module.def(
@@ -359,13 +406,20 @@ PYBIND11_MODULE(_daljice, module) {
       py::arg("array").noconvert(), py::arg("bgr"), py::arg("options"));
   module.def(
       "detect_file",
-      [](const std::string& name, const py::dict& options) {
+      [](const py::bytes& encoded, const py::dict& options) {
+        const std::string name = encoded;
         Picture picture;
+        std::optional<daljice::Error> failure;
         {
           py::gil_scoped_release unlocked;
-          picture = daljice::LoadPicture(name);
+          try {
+            picture = daljice::LoadPicture(name);
+          } catch (const daljice::Error& error) {
+            failure = error;
+          }
         }
-        return Run(std::move(picture), options);
+        if (failure) RaiseValueError(FileFailure(name, failure->Detailed(), failure->Kind() == daljice::ErrorKind::CannotOpenFile));
+        return Run(std::move(picture), options, name);
       },
       py::arg("name"), py::arg("options"));
   module.attr("version") = DALJICE_VERSION;

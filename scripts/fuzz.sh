@@ -43,7 +43,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-targets=(fuzz_bmp fuzz_png fuzz_tiff fuzz_jpeg fuzz_run)
+targets=(fuzz_bmp fuzz_png fuzz_tiff fuzz_jpeg fuzz_run fuzz_strokes fuzz_writers fuzz_options)
 [ -n "${only+x}" ] && targets=("${only[@]}")
 build=$root/build-fuzz
 
@@ -53,18 +53,36 @@ if [ -z "$cxx" ] || ! "$cxx" --version 2>/dev/null | grep -q clang; then
 fi
 [ -n "$cxx" ] || { echo "fuzz: clang++ is needed (apt-get install clang libclang-rt-14-dev)" >&2; exit 2; }
 
+# libspng's source, Debian's package of the version installed, so that fuzz_png covers and
+# sanitises the decoder too. It needs deb-src lines in apt's sources (and dpkg-dev); without them
+# fuzz_png runs over the system's library, uninstrumented, and says so.
+spng_source=''
+if [ ! -d "$build/spng-source" ] && command -v apt-get >/dev/null && command -v dpkg-source >/dev/null; then
+  mkdir -p "$build/spng-fetch"
+  if (cd "$build/spng-fetch" && apt-get source -q libspng >/dev/null 2>&1); then
+    mv "$(find "$build/spng-fetch" -mindepth 1 -maxdepth 1 -type d -name 'libspng-*' | head -1)" "$build/spng-source"
+  fi
+  rm -rf "$build/spng-fetch"
+fi
+if [ -f "$build/spng-source/spng/spng.c" ]; then
+  spng_source=$build/spng-source
+else
+  echo "fuzz: libspng's source could not be fetched (apt-get source libspng needs deb-src in apt's sources);" \
+       "fuzz_png runs over the system's libspng, which is neither covered nor sanitised" >&2
+fi
+cc=${cxx/clang++/clang}
+
 start=$(date +%s)
 # The JPEG reader's C part is built by the matching clang.
-cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="${cxx/clang++/clang}" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DDALJICE_SPNG_SOURCE="$spng_source" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 built=$(date +%s)
 
 # Seeds: the project's copy of the BMP suite (good, questionable and bad files) and small inputs
 # built in code.
-mkdir -p "$build/seeds/bmp" "$build/seeds/run" "$build/seeds/png" "$build/findings" \
-         "$build/corpus/fuzz_bmp" "$build/corpus/fuzz_run" "$build/corpus/fuzz_png" \
-         "$build/corpus/fuzz_tiff" "$build/corpus/fuzz_jpeg"
+mkdir -p "$build/seeds/bmp" "$build/seeds/run" "$build/seeds/png" "$build/findings"
+for name in "${targets[@]}"; do mkdir -p "$build/corpus/$name"; done
 "$build/make_seeds" "$build/seeds/bmp" "$build/seeds/run" "$build/seeds/png"
 suite=$root/tests/data/bmpsuite
 bmp_seeds=("$build/seeds/bmp" "$suite/g" "$suite/q" "$suite/b")
@@ -88,7 +106,11 @@ if [ "$update" = 1 ]; then
       fuzz_bmp) limit=70000 seeds=("${bmp_seeds[@]}") ;;
       fuzz_png) limit=20000 seeds=("$build/seeds/png" "$root/tests/data/pngsuite/suite") ;;
       fuzz_tiff | fuzz_jpeg) limit=30000 seeds=() ;;
-      *) limit=4200 seeds=("$build/seeds/run") ;;
+      fuzz_run) limit=4200 seeds=("$build/seeds/run") ;;
+      # Their seeds are the committed corpus itself, which began as a few hand-made inputs.
+      fuzz_strokes) limit=4200 seeds=("$root/fuzz/corpus/$name") ;;
+      fuzz_writers) limit=4800 seeds=("$root/fuzz/corpus/$name") ;;
+      fuzz_options) limit=2048 seeds=("$root/fuzz/corpus/$name") ;;
     esac
     "$build/$name" -merge=1 -max_len="$limit" -timeout=10 -rss_limit_mb=2048 "$fresh" \
       "$build/corpus/$name" "${seeds[@]}" >"$build/findings/$name-merge.log" 2>&1
@@ -120,6 +142,11 @@ arguments_of() {
     fuzz_tiff | fuzz_jpeg) echo -max_len=30000 "$build/corpus/$1" ;;
     # A 64 x 64 picture takes at most 4096 run bytes after the settings.
     fuzz_run) echo -max_len=4200 -dict="$root/fuzz/settings.dict" "$build/corpus/fuzz_run" "$build/seeds/run" ;;
+    # A 64 x 64 picture of runs after the options and settings.
+    fuzz_strokes) echo -max_len=4200 -dict="$root/fuzz/settings.dict" "$build/corpus/fuzz_strokes" ;;
+    # 31 lines, segments and refined segments and a 64 x 64 picture of one byte a pixel.
+    fuzz_writers) echo -max_len=4800 "$build/corpus/fuzz_writers" ;;
+    fuzz_options) echo -max_len=2048 -dict="$root/fuzz/options.dict" "$build/corpus/fuzz_options" ;;
   esac
 }
 

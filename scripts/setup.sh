@@ -21,7 +21,7 @@ programs=(
 checks=(
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libtiff-tools libjpeg-turbo-progs
   xvfb xauth openbox xdotool
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev dpkg-dev
   lintian desktop-file-utils
   python3-pytest python3-ezdxf python3-pil librsvg2-bin
   python3-dask python3-distributed

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <utility>
 
 #include "surface/Error.h"
@@ -17,6 +19,25 @@ constexpr char kNotValid[] = "Bitmap image is not valid";
 
 void Require(bool ok, const char* message) {
   if (!ok) throw Error(message);
+}
+
+// The refusal of a file that is no BMP the reader knows, saying what it found: "Bitmap image is
+// not valid" for the window, and that with the reason for the command line (Error::Detailed).
+[[noreturn]] void Refuse(const std::string& reason) {
+  throw Error(kNotValid, std::string(kNotValid) + " (" + reason + ")");
+}
+void RequireValid(bool ok, const std::function<std::string()>& reason) {
+  if (!ok) Refuse(reason());
+}
+
+std::string Hex(std::uint32_t value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  do {
+    text.insert(text.begin(), kDigits[value % 16]);
+    value /= 16;
+  } while (value != 0);
+  return "0x" + text;
 }
 
 // Little-endian reads over a span. Running off its end means the file stops before a part it
@@ -161,11 +182,17 @@ struct Header {
 // Reads the file header and the information header, leaving the reader just after the latter.
 Header ReadHeaders(ByteReader& reader) {
   Header header;
-  Require(reader.Get16le() == kSignature, kNotValid);
+  const std::uint16_t signature = reader.Get16le();
+  RequireValid(signature == kSignature, [&] {
+    return "it starts with " + Hex(signature & 0xFF) + " " + Hex(signature >> 8) + ", not \"BM\"";
+  });
   reader.Skip(8);  // file size and two reserved words: often wrong in the wild, nothing needs them
   header.pixelOffset = reader.Get32le();
   header.headerSize = reader.Get32le();
-  Require(IsKnownHeaderSize(header.headerSize), kNotValid);
+  RequireValid(IsKnownHeaderSize(header.headerSize), [&] {
+    return "its information header declares " + std::to_string(header.headerSize) +
+           " bytes, a size of no BMP header (12, 16 to 64, 108 or 124)";
+  });
 
   // Fields a shorter header leaves out read as zero, which is what they mean when absent.
   std::array<std::uint8_t, kV5HeaderSize - 4> stored{};
@@ -198,28 +225,59 @@ bool HasBitFields(const Header& header) {
   return header.compression == kBitFields || header.compression == kAlphaBitFields;
 }
 
-void CheckHeader(const Header& header) {
-  Require(header.planes == 1, kNotValid);
-  Require(header.width > 0 && header.height > 0, kNotValid);
-  switch (header.bitCount) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
-    default: Require(false, kNotValid);
+// The name of a compression code as its header kind means it.
+std::string CompressionName(std::uint32_t compression, bool os2v2) {
+  switch (compression) {
+    case kRle8: return "RLE8";
+    case kRle4: return "RLE4";
+    case kBitFields: return os2v2 ? "Huffman 1D" : "bit fields";
+    case kJpeg: return os2v2 ? "RLE24" : "JPEG";
+    case kPng: return "PNG";
+    case kAlphaBitFields: return "alpha bit fields";
+    case 11: case 12: case 13: return "CMYK";
+    default: return "unknown";
   }
+}
+
+void CheckHeader(const Header& header) {
+  const auto bits = [&] { return std::to_string(header.bitCount) + " bits per pixel"; };
+  RequireValid(header.planes == 1, [&] { return "it declares " + std::to_string(header.planes) + " planes, not 1"; });
+  RequireValid(header.width > 0 && header.height > 0, [&] {
+    return "it declares a width of " + std::to_string(header.width) + " and a height of " +
+           std::to_string(header.topDown ? -header.height : header.height) +
+           "; a BMP needs a width above 0 and a height other than 0";
+  });
   bool os2v2 = IsOs2v2HeaderSize(header.headerSize);
+  const auto compression = [&] {
+    return "compression " + std::to_string(header.compression) + " (" + CompressionName(header.compression, os2v2) + ")";
+  };
+  // Run-length codes count rows from the bottom; a top-down RLE picture is undefined.
+  const auto checkRunLength = [&](std::uint32_t bitCount) {
+    RequireValid(header.bitCount == bitCount, [&] {
+      return compression() + " needs " + std::to_string(bitCount) + " bits per pixel; it declares " + bits();
+    });
+    RequireValid(!header.topDown, [&] { return compression() + " of a top-down picture (a negative height)"; });
+  };
   switch (header.compression) {
     case kRgb: break;
-    // Run-length codes count rows from the bottom; a top-down RLE picture is undefined.
-    case kRle8: Require(header.bitCount == 8 && !header.topDown, kNotValid); break;
-    case kRle4: Require(header.bitCount == 4 && !header.topDown, kNotValid); break;
+    case kRle8: checkRunLength(8); break;
+    case kRle4: checkRunLength(4); break;
     case kBitFields:
     case kAlphaBitFields:
-      Require(!os2v2 && (header.bitCount == 16 || header.bitCount == 32), kNotValid);
+      RequireValid(!os2v2, [&] { return compression() + " is not supported"; });
+      RequireValid(header.bitCount == 16 || header.bitCount == 32,
+                   [&] { return compression() + " needs 16 or 32 bits per pixel; it declares " + bits(); });
       break;
-    default: Require(false, kNotValid);  // JPEG, PNG, OS/2 RLE24, CMYK and the unknown
+    default: Refuse(compression() + " is not supported");  // JPEG, PNG, OS/2 RLE24, CMYK and the unknown
+  }
+  // After the compression: a JPEG or PNG inside a BMP declares 0 bits, and is refused for what it is.
+  switch (header.bitCount) {
+    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
+    default: Refuse("it declares " + bits() + "; a BMP has 1, 2, 4, 8, 16, 24 or 32");
   }
   auto pixels = static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height);
   if (pixels > kMaxHeldBytes / sizeof(Colour)) {
-    throw Error(kNotValid, std::string(kNotValid) + " (" + TooLargeText(header.width, header.height) + ")");
+    Refuse(TooLargeText(header.width, header.height));
   }
 }
 
@@ -235,9 +293,17 @@ std::array<Channel, 3> ReadChannels(ByteReader& reader, const Header& header) {
       for (auto& mask : masks) mask = reader.Get32le();
       if (header.compression == kAlphaBitFields) reader.Skip(4);
     }
-    for (auto mask : masks) Require(Channel::IsValidMask(mask, header.bitCount), kNotValid);
-    Require((masks[0] & masks[1]) == 0 && (masks[0] & masks[2]) == 0 && (masks[1] & masks[2]) == 0,
-            kNotValid);
+    constexpr const char* kChannelNames[] = {"red", "green", "blue"};
+    for (std::size_t i = 0; i < masks.size(); ++i) {
+      RequireValid(Channel::IsValidMask(masks[i], static_cast<int>(header.bitCount)), [&] {
+        return "its " + std::string(kChannelNames[i]) + " mask " + Hex(masks[i]) + " is not one run of bits within its " +
+               std::to_string(header.bitCount) + " bits per pixel";
+      });
+    }
+    RequireValid((masks[0] & masks[1]) == 0 && (masks[0] & masks[2]) == 0 && (masks[1] & masks[2]) == 0, [&] {
+      return "its red, green and blue masks " + Hex(masks[0]) + ", " + Hex(masks[1]) + " and " + Hex(masks[2]) +
+             " overlap";
+    });
   }
   return {Channel(masks[0]), Channel(masks[1]), Channel(masks[2])};
 }
@@ -339,7 +405,11 @@ std::uint64_t RunLengthCodes(ByteReader reader, const Header& header, const Pale
   std::int64_t x = 0;
   std::int64_t row = 0;
   auto put = [&](int count, auto indexAt) {
-    Require(row < height && x + count <= width, kNotValid);
+    RequireValid(row < height && x + count <= width, [&] {
+      return "its run-length codes leave the picture of " + DeclaredPixels(header.width, header.height) + ": a run of " +
+             std::to_string(count) + " pixels at column " + std::to_string(x) + " of row " + std::to_string(row) +
+             " from the bottom";
+    });
     if (picture) {
       Colour* out = picture->Row(height - 1 - static_cast<int>(row)) + x;
       for (int i = 0; i < count; ++i) out[i] = palette[indexAt(i)];
@@ -377,9 +447,8 @@ Picture DecodeRunLength(ByteReader& reader, const Header& header, const Palette&
   const std::uint64_t codeBytes = RunLengthCodes(reader, header, palette, nullptr);
   const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height);
   if (pixels > kRunLengthPixelsPerByte * codeBytes + kRunLengthSkipMargin) {
-    throw Error(kNotValid, std::string(kNotValid) + " (it declares " + DeclaredPixels(header.width, header.height) +
-                               ", more than its " + GroupedDigits(codeBytes) +
-                               " bytes of run-length codes can set)");
+    Refuse("it declares " + DeclaredPixels(header.width, header.height) + ", more than its " +
+           GroupedDigits(codeBytes) + " bytes of run-length codes can set");
   }
   Picture picture(static_cast<int>(header.width), static_cast<int>(header.height), palette[0]);
   RunLengthCodes(reader, header, palette, &picture);
@@ -394,7 +463,10 @@ Picture DecodeBmp(std::span<const std::uint8_t> file) {
   CheckHeader(header);
   PixelFormat format{header.bitCount, {}, ReadChannels(reader, header)};
   // Pixel data overlapping the headers is nonsense; a gap after the palette is allowed.
-  Require(header.pixelOffset >= reader.Position(), kNotValid);
+  RequireValid(header.pixelOffset >= reader.Position(), [&] {
+    return "its pixel offset " + std::to_string(header.pixelOffset) + " lies inside its headers, which end at byte " +
+           std::to_string(reader.Position());
+  });
   format.palette = ReadPalette(reader, header);
   reader.Seek(header.pixelOffset);
   if (header.compression == kRle8 || header.compression == kRle4)

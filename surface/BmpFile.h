@@ -15,7 +15,10 @@
 //   "Bitmap image is not valid"  no "BM" signature, or a header field that makes no sense (size,
 //                                planes, bit count, compression, width, height, bit masks), an RLE
 //                                code that leaves its row or the picture, or a picture whose
-//                                pixels would need more than 1 GiB when held
+//                                pixels would need more than 1 GiB when held; the detailed text
+//                                (Error::Detailed) adds what was found, "Bitmap image is not valid
+//                                (it declares 30000 bits per pixel; a BMP has 1, 2, 4, 8, 16, 24
+//                                or 32)"
 // The reader never allocates more than what the file's declared size allows under that 1 GiB rule,
 // and for uncompressed pixels only once the file is known to hold them.
 #include <cstdint>

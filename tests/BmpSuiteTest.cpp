@@ -87,14 +87,21 @@ TEST_P(GoodFile, DecodesToQtsPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Suite, GoodFile, testing::ValuesIn(FilesIn("g")), CaseName);
 
-// The outcome of decoding a file: "decoded" or the error's message.
+// The outcome of decoding a file: "decoded" or the error's detailed message, which is its short
+// message (the window's) with the reason after it.
 std::string Outcome(const std::filesystem::path& path) {
   try {
     DecodeBmp(testing_files::ReadFileBytes(path));
     return "decoded";
   } catch (const Error& error) {
-    return error.what();
+    const std::string detailed = error.Detailed();
+    EXPECT_EQ(detailed.rfind(error.what(), 0), 0u) << detailed;
+    return detailed;
   }
+}
+
+bool IsRefusal(const std::string& outcome) {
+  return outcome.starts_with("Stream read error") || outcome.starts_with("Bitmap image is not valid (");
 }
 
 class QuestionableFile : public testing::TestWithParam<std::string> {};
@@ -103,9 +110,7 @@ class QuestionableFile : public testing::TestWithParam<std::string> {};
 TEST_P(QuestionableFile, DecodesOrIsRefused) {
   std::string outcome = Outcome(kSuite / "q" / GetParam());
   RecordProperty("outcome", outcome);
-  EXPECT_TRUE(outcome == "decoded" || outcome == "Stream read error" ||
-              outcome == "Bitmap image is not valid")
-      << outcome;
+  EXPECT_TRUE(outcome == "decoded" || IsRefusal(outcome)) << outcome;
 }
 
 INSTANTIATE_TEST_SUITE_P(Suite, QuestionableFile, testing::ValuesIn(FilesIn("q")), CaseName);
@@ -113,26 +118,48 @@ INSTANTIATE_TEST_SUITE_P(Suite, QuestionableFile, testing::ValuesIn(FilesIn("q")
 // Qt is no oracle here: it accepts files cut short and fills the rest with leftover memory.
 // Nonsense in fields the reader never needs (file size, image size, resolution) is harmless.
 const std::map<std::string, std::string> kBadOutcomes = {
-    {"badbitcount.bmp", "Bitmap image is not valid"},
+    {"badbitcount.bmp",
+     "Bitmap image is not valid (it declares 30000 bits per pixel; a BMP has 1, 2, 4, 8, 16, 24 or 32)"},
     {"badbitssize.bmp", "decoded"},
     {"baddens1.bmp", "decoded"},
     {"baddens2.bmp", "decoded"},
     {"badfilesize.bmp", "decoded"},
-    {"badheadersize.bmp", "Bitmap image is not valid"},
+    {"badheadersize.bmp",
+     "Bitmap image is not valid (its information header declares 66 bytes, a size of no BMP header (12, 16 "
+     "to 64, 108 or 124))"},
     {"badpalettesize.bmp", "decoded"},  // entries past 256 can never be used
-    {"badplanes.bmp", "Bitmap image is not valid"},
-    {"badrle.bmp", "Bitmap image is not valid"},
-    {"badrle4.bmp", "Bitmap image is not valid"},
-    {"badrle4bis.bmp", "Bitmap image is not valid"},
-    {"badrle4ter.bmp", "Bitmap image is not valid"},
-    {"badrlebis.bmp", "Bitmap image is not valid"},
-    {"badrleter.bmp", "Bitmap image is not valid"},
-    {"badwidth.bmp", "Bitmap image is not valid"},
+    {"badplanes.bmp", "Bitmap image is not valid (it declares 30000 planes, not 1)"},
+    {"badrle.bmp",
+     "Bitmap image is not valid (its run-length codes leave the picture of 127 \u00D7 64 pixels: a run of "
+     "32 pixels at column 113 of row 0 from the bottom)"},
+    {"badrle4.bmp",
+     "Bitmap image is not valid (its run-length codes leave the picture of 127 \u00D7 64 pixels: a run of "
+     "32 pixels at column 107 of row 0 from the bottom)"},
+    {"badrle4bis.bmp",
+     "Bitmap image is not valid (its run-length codes leave the picture of 127 \u00D7 64 pixels: a run of "
+     "3 pixels at column 172 of row 21 from the bottom)"},
+    {"badrle4ter.bmp",
+     "Bitmap image is not valid (its run-length codes leave the picture of 127 \u00D7 64 pixels: a run of "
+     "3 pixels at column 172 of row 22 from the bottom)"},
+    {"badrlebis.bmp",
+     "Bitmap image is not valid (its run-length codes leave the picture of 127 \u00D7 64 pixels: a run of "
+     "9 pixels at column 172 of row 21 from the bottom)"},
+    {"badrleter.bmp",
+     "Bitmap image is not valid (its run-length codes leave the picture of 127 \u00D7 64 pixels: a run of "
+     "9 pixels at column 172 of row 22 from the bottom)"},
+    {"badwidth.bmp",
+     "Bitmap image is not valid (it declares a width of -127 and a height of 64; a BMP needs a width above "
+     "0 and a height other than 0)"},
     {"pal8badindex.bmp", "decoded"},  // indexes past the palette read as black
-    {"reallybig.bmp", "Bitmap image is not valid"},
-    {"rgb16-880.bmp", "Bitmap image is not valid"},  // no bits for blue
-    {"rletopdown.bmp", "Bitmap image is not valid"},
-    {"shortfile.bmp", "Stream read error"},
+    {"reallybig.bmp",
+     "Bitmap image is not valid (too large: it declares 3000000 \u00D7 2000000 pixels, over the limit of "
+     "268,435,456 pixels (1 GiB held))"},
+    {"rgb16-880.bmp",
+     "Bitmap image is not valid (its blue mask 0x0 is not one run of bits within its 16 bits per pixel)"},  // no bits for blue
+    {"rletopdown.bmp", "Bitmap image is not valid (compression 1 (RLE8) of a top-down picture (a negative height))"},
+    {"shortfile.bmp",
+     "Stream read error (it declares 127 \u00D7 64 pixels of 1 bits, which need 1,024 bytes; the file "
+     "holds 211 after its pixel offset)"},
 };
 
 class BadFile : public testing::TestWithParam<std::string> {};

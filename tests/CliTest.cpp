@@ -3,7 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <regex>
@@ -415,6 +420,156 @@ TEST_F(Razpoznaj, TooLargeAndUnfilledPicturesSaySo) {
   r = Run("--json " + unfilled);
   EXPECT_EQ(json::parse(r.out)["error"], "Stream read error (it declares 16384 \u00D7 16384 pixels of 24 bits, which "
                                          "need 805,306,368 bytes; the file holds 4 after its pixel offset)");
+}
+
+// What stands under an output's name, and whether the write may replace it.
+enum class Standing { Fifo, CharacterDevice, Socket, LinkToFile, LinkToFifo };
+
+struct Occupant {
+  Standing standing;
+  const char* name;
+};
+constexpr Occupant kOccupants[] = {
+    {Standing::Fifo, "a FIFO"},
+    {Standing::CharacterDevice, "a character device"},
+    {Standing::Socket, "a socket"},
+    {Standing::LinkToFile, "a link to a regular file"},
+    {Standing::LinkToFifo, "a link to a FIFO"},
+};
+
+// Puts `standing` at `path`; false when the system does not let this process (mknod wants root).
+bool Occupy(Standing standing, const fs::path& path, int& socketFd) {
+  switch (standing) {
+    case Standing::Fifo: return ::mkfifo(path.c_str(), 0644) == 0;
+    case Standing::CharacterDevice: return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;  // null
+    case Standing::Socket: {
+      socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+      return ::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    case Standing::LinkToFile:
+      std::ofstream(path.string() + ".real") << "old";
+      fs::create_symlink(path.filename().string() + ".real", path);
+      return true;
+    case Standing::LinkToFifo:
+      fs::create_symlink(path.filename().string() + ".fifo", path);
+      return ::mkfifo((path.string() + ".fifo").c_str(), 0644) == 0;
+  }
+  return false;
+}
+
+fs::file_type TypeOf(const fs::path& path) { return fs::symlink_status(path).type(); }
+
+// Only a regular file, or a name where nothing is, becomes an output: a device, FIFO or socket is
+// refused and stays, and a link is followed, its file replaced and the link kept. Every output
+// of the table and the saved lists (each of the pair) are tried against each.
+TEST_F(Razpoznaj, OutputsReplaceOnlyRegularFilesAndFollowLinks) {
+  const std::string good = WritePicture("good.bmp", DefaultPicture());
+  struct Output {
+    std::string option;
+    std::string file;  // under the case's folder
+  };
+  const std::vector<Output> outputs = {{"--marked", "m.bmp"}, {"--overlay", "o.png"},    {"--svg", "s.svg"},
+                                       {"--dxf", "d.dxf"},    {"--save", "a-b.txt"}, {"--save", "Koordinate.txt"}};
+  for (const Occupant& occupant : kOccupants) {
+    for (const Output& output : outputs) {
+      const std::string label = std::string(occupant.name) + " as " + output.option + " " + output.file;
+      const fs::path place = folder / ("case" + std::to_string(&occupant - kOccupants) + output.file);
+      fs::create_directory(place);
+      const fs::path target = place / output.file;
+      int socketFd = -1;
+      if (!Occupy(occupant.standing, target, socketFd)) {
+        // Only root may make a device (mknod); the other occupants are tried all the same.
+        if (socketFd >= 0) ::close(socketFd);
+        ASSERT_EQ(occupant.standing, Standing::CharacterDevice) << "cannot make " << occupant.name;
+        continue;
+      }
+      const bool save = output.option == "--save";
+      const Result r = Run(output.option + " " + (save ? place : target).string() + " " + good);
+      if (socketFd >= 0) ::close(socketFd);
+      if (occupant.standing == Standing::LinkToFile) {
+        EXPECT_EQ(r.status, 0) << label << r.err;
+        EXPECT_EQ(TypeOf(target), fs::file_type::symlink) << label;
+        EXPECT_NE(ReadFile(target.string() + ".real"), "old") << label;
+        EXPECT_EQ(std::distance(fs::directory_iterator(place), fs::directory_iterator()), save ? 3 : 2) << label;
+        continue;
+      }
+      const fs::file_type before = TypeOf(target);
+      EXPECT_EQ(r.status, 1) << label;
+      EXPECT_EQ(r.err, "razpoznaj: " + good + ": Cannot create file " + target.string() + ": Not a regular file\n")
+          << label;
+      EXPECT_EQ(TypeOf(target), before) << label;
+      // The pair: one list refused, the other is not written either; no temporary is left.
+      const std::size_t left = occupant.standing == Standing::LinkToFifo ? 2 : 1;
+      EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(place), fs::directory_iterator())), left)
+          << label;
+    }
+  }
+  // "-" is standard output, and /dev/stdout, a link to it, is refused rather than replaced.
+  EXPECT_EQ(Run("--svg - " + good).status, 0);
+  const Result link = Run("--svg /dev/stdout " + good);  // a pipe, to the test
+  EXPECT_EQ(link.status, 1);
+  EXPECT_EQ(link.err, "razpoznaj: " + good + ": Cannot create file /dev/stdout: Not a regular file\n");
+}
+
+// Standard output is flushed and checked at the end: the lists, the JSON or a drawing lost to a
+// full or closed standard output fail the program, never an exit 0.
+TEST_F(Razpoznaj, LostStandardOutputFailsWithTheReason) {
+  const std::string good = WritePicture("good.bmp", DefaultPicture());
+  struct Case {
+    std::string arguments;
+    std::string lastLine;  // of stderr; an output to "-" puts the lists there before it
+  };
+  const std::string full = "razpoznaj: Cannot write standard output: No space left on device\n";
+  const std::string closed = "razpoznaj: Cannot write standard output: Bad file descriptor\n";
+  const std::string drawingLost = "razpoznaj: " + good + ": Stream write error (standard output)\n";
+  for (const Case& c : std::vector<Case>{
+           {good + " >/dev/full", full},
+           {"--json " + good + " >/dev/full", full},
+           {"--help >/dev/full", full},
+           {good + " >&-", closed},
+           {"--svg - " + good + " >/dev/full", drawingLost},
+           {"--json --dxf - " + good + " >&-", drawingLost},
+           {"--marked - " + good + " >/dev/full", drawingLost},
+       }) {
+    const Result r = Run(c.arguments);
+    EXPECT_EQ(r.status, 1) << c.arguments;
+    EXPECT_TRUE(r.err.ends_with(c.lastLine)) << c.arguments << "\n" << r.err;
+    EXPECT_EQ(r.err.find("razpoznaj:"), r.err.rfind("razpoznaj:")) << c.arguments << ": one message";
+  }
+  // A closed standard output is never taken over by a file razpoznaj opens meanwhile.
+  const Result written = Run("--svg " + Path("s.svg") + " --save " + folder.string() + " " + good + " >&-");
+  EXPECT_EQ(written.status, 1);
+  EXPECT_EQ(ReadFile(Path("a-b.txt")), "a=90, b=-184\r\n");
+  EXPECT_EQ(ReadFile(Path("s.svg")).rfind("<?xml", 0), 0u);
+}
+
+// A run that stopped with an error writes none of its outputs, so older complete ones stay; after
+// a good run an output that fails leaves the others to be written, each failure on its own line.
+TEST_F(Razpoznaj, FailedRunWritesNothingAndOneFailedOutputLeavesTheOthers) {
+  const std::vector<std::string> files = {"m.bmp", "o.bmp", "s.svg", "d.dxf", "a-b.txt", "Koordinate.txt"};
+  for (const std::string& file : files) std::ofstream(folder / file) << "old";
+  const std::string all = "--marked " + Path("m.bmp") + " --overlay " + Path("o.bmp") + " --svg " + Path("s.svg") +
+                          " --dxf " + Path("d.dxf") + " --save " + folder.string() + " ";
+  const std::string black = WritePicture("black.bmp", Picture(150, 100, kBlack));  // too many pairs, exact
+  const Result failed = Run("--exact " + all + black);
+  EXPECT_EQ(failed.status, 1);
+  for (const std::string& file : files) EXPECT_EQ(ReadFile(Path(file)), "old") << file;
+
+  const std::string good = WritePicture("good.bmp", DefaultPicture());
+  fs::remove(folder / "o.bmp");
+  fs::create_directory(folder / "o.bmp");
+  const std::string refused = "--marked " + Path("nowhere/m.bmp") + " --overlay " + Path("o.bmp") + " --svg " +
+                              Path("s.svg") + " --dxf " + Path("d.dxf") + " --save " + folder.string() + " ";
+  const Result r = Run("--json " + refused + good);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "razpoznaj: " + good + ": Cannot create file " + Path("nowhere/m.bmp") +
+                       ": No such file or directory\nrazpoznaj: " + good + ": Cannot create file " + Path("o.bmp") +
+                       ": Is a directory\n");
+  EXPECT_EQ(json::parse(r.out)["error"], "Cannot create file " + Path("nowhere/m.bmp") + ": No such file or directory");
+  for (const char* file : {"s.svg", "d.dxf", "a-b.txt", "Koordinate.txt"}) EXPECT_NE(ReadFile(Path(file)), "old") << file;
 }
 
 TEST_F(Razpoznaj, UsageErrorsAreOneShortLine) {

@@ -217,6 +217,47 @@ TEST_F(ResultFiles, FailedWriteKeepsTheOldContent) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
+// A write through a symbolic link replaces the file it leads to (creating it where the link
+// leads nowhere yet) and keeps the link; links that lead to no file that may be replaced are
+// refused with the system's reason, the name as given.
+TEST_F(ResultFiles, LinksAreFollowedToTheFileTheyLeadTo) {
+  WriteBytes("real.txt", "old");
+  fs::create_directory(folder / "sub");
+  fs::create_symlink("real.txt", folder / "link.txt");
+  fs::create_symlink("sub/../link.txt", folder / "twice.txt");  // a link to a link, relative
+  fs::create_symlink("sub/new.txt", folder / "dangling.txt");
+  fs::create_symlink("loop.txt", folder / "loop.txt");
+  fs::create_symlink("sub", folder / "folder.txt");
+  WriteListFile(Path("twice.txt"), {"new"});
+  EXPECT_EQ(ReadBytes("real.txt"), "new\r\n");
+  EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
+  EXPECT_TRUE(fs::is_symlink(folder / "twice.txt"));
+  WriteListFile(Path("dangling.txt"), {"made"});
+  EXPECT_EQ(ReadBytes("sub/new.txt"), "made\r\n");
+  EXPECT_TRUE(fs::is_symlink(folder / "dangling.txt"));
+  const auto detailed = [](const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const Error& error) {
+      return std::string(error.Detailed());
+    }
+    return std::string("(no error)");
+  };
+  EXPECT_EQ(detailed([&] { WriteListFile(Path("loop.txt"), {"x"}); }),
+            "Cannot create file " + Path("loop.txt") + ": Too many levels of symbolic links");
+  EXPECT_EQ(detailed([&] { WriteListFile(Path("folder.txt"), {"x"}); }),
+            "Cannot create file " + Path("folder.txt") + ": Is a directory");
+  ASSERT_EQ(::mkfifo(Path("fifo.txt").c_str(), 0644), 0);
+  EXPECT_EQ(detailed([&] { WriteListFile(Path("fifo.txt"), {"x"}); }),
+            "Cannot create file " + Path("fifo.txt") + ": Not a regular file");
+  // The pair: the second list's link is followed too, the first list stays a plain file.
+  fs::create_symlink("sub/k.txt", folder / "Koordinate.txt");
+  SaveResultsToFolder(folder.string(), {"a"}, {"k"});
+  EXPECT_EQ(ReadBytes("sub/k.txt"), "k\r\n");
+  EXPECT_EQ(ReadBytes("a-b.txt"), "a\r\n");
+  EXPECT_TRUE(fs::is_symlink(folder / "Koordinate.txt"));
+}
+
 TEST(FolderOfConfirmedName, IsTheNameUpToItsLastSeparator) {
   EXPECT_EQ(FolderOfConfirmedName("/home/user/results/x"), "/home/user/results/");
   EXPECT_EQ(FolderOfConfirmedName("/x"), "/");

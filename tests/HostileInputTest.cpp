@@ -354,10 +354,11 @@ TEST_F(LoadByName, RefusesWhatIsNotARegularFile) {
   fs::create_symlink(folder / "loop.bmp", folder / "loop.bmp");
   const std::string nul = Path("notes") + std::string(1, '\0') + ".bmp";  // would open "notes"
   const std::string longName = Path(std::string(5000, 'x') + ".bmp");
-  for (const std::string& name : {Path("zero.bmp"), Path("dangling.bmp"), Path("loop.bmp"), nul, longName}) {
-    // A message is a C string: the NUL ends it.
-    EXPECT_EQ(MessageOf([&] { LoadPicture(name); }), ("Cannot open file " + name).c_str());
+  for (const std::string& name : {Path("zero.bmp"), Path("dangling.bmp"), Path("loop.bmp"), longName}) {
+    EXPECT_EQ(MessageOf([&] { LoadPicture(name); }), "Cannot open file " + name);
   }
+  // A message is a C string, which would end at the NUL: the name is written escaped.
+  EXPECT_EQ(MessageOf([&] { LoadPicture(nul); }), "Cannot open file " + Path("notes") + "\\x00.bmp");
 }
 
 // Opening a FIFO for reading waits for a writer; the load must refuse it at once.
@@ -424,7 +425,7 @@ TEST_F(SaveFails, IntoAFolderThatIsAFileOrANameWithANul) {
   EXPECT_EQ(MessageOf([&] { SaveResultsToFolder(Path("plain"), {"x"}, {"y"}); }),
             "Cannot create file " + Path("plain") + "/a-b.txt");
   const std::string nul = Path("a-b.txt") + std::string(1, '\0') + "x";
-  EXPECT_EQ(MessageOf([&] { WriteListFile(nul, {"x"}); }), ("Cannot create file " + nul).c_str());
+  EXPECT_EQ(MessageOf([&] { WriteListFile(nul, {"x"}); }), "Cannot create file " + Path("a-b.txt") + "\\x00x");
   EXPECT_FALSE(fs::exists(folder / "a-b.txt"));
 }
 

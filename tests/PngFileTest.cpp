@@ -105,11 +105,11 @@ void Put32BigEndian(Bytes& out, std::uint32_t value) {
 }
 
 // A PNG that declares the given size in its IHDR chunk and holds an empty IDAT chunk, CRCs right.
-Bytes HeaderOnly(std::uint32_t width, std::uint32_t height) {
+Bytes HeaderOnly(std::uint32_t width, std::uint32_t height, std::uint8_t depth = 8, std::uint8_t colourType = 2) {
   Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
   Put32BigEndian(file, width);
   Put32BigEndian(file, height);
-  file.insert(file.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
+  file.insert(file.end(), {depth, colourType, 0, 0, 0});  // 8-bit RGB, no interlace, unless told
   Put32BigEndian(file, crc32(0, file.data() + 12, 17));
   const std::size_t idat = file.size() + 4;
   file.insert(file.end(), {0, 0, 0, 0, 'I', 'D', 'A', 'T'});
@@ -184,6 +184,18 @@ TEST(Png, BrokenFilesAreRefusedWithTheirReason) {
   EXPECT_EQ(MessageOf(HeaderOnly(30000, 30000)),
             "PNG image is not valid (too large: it declares 30000 \u00D7 30000 pixels, over the limit of "
             "268,435,456 pixels (1 GiB held))");
+  // The widest row, in every colour type and depth: as large as the others say, though its row
+  // size overflows the decoder's arithmetic.
+  struct Format {
+    std::uint8_t depth, colourType;
+  };
+  for (const Format format : {Format{1, 0}, Format{8, 0}, Format{16, 0}, Format{8, 2}, Format{16, 2}, Format{8, 3},
+                              Format{8, 4}, Format{16, 4}, Format{8, 6}, Format{16, 6}}) {
+    EXPECT_EQ(MessageOf(HeaderOnly(0x7FFFFFFF, 1, format.depth, format.colourType)),
+              "PNG image is not valid (too large: it declares 2147483647 \u00D7 1 pixels, over the limit of "
+              "268,435,456 pixels (1 GiB held))")
+        << int{format.depth} << "-bit colour type " << int{format.colourType};
+  }
   Bytes badCrc = good;
   badCrc[29] ^= 0xFF;  // inside the IHDR chunk's CRC
   EXPECT_NE(MessageOf(badCrc).find("PNG image is not valid ("), std::string::npos);

@@ -2,6 +2,7 @@
 // MemoryWindow, the front end of the command line.
 //
 //   window_bench [--runs N] [--drawing] [PICTURE.bmp ...]
+//   window_bench --stop [PICTURE.bmp ...]
 //
 // --drawing times the drawing mode against DrawingRun under the same preset, as razpoznaj
 // --drawing runs it.
@@ -9,10 +10,17 @@
 // the window is a click on "Razpoznaj" after "Osvezi" restored the unmarked picture, timed until
 // the events the run left behind (the final repaint) are handled. One untimed run of each front end
 // first touches the working tables. Prints the median times and their ratio.
+//
+// --stop times how long a run takes to stop: for each picture, runs stopped at 0.5, 1, 2 and 4 s
+// with the picture's menu entry (what Esc triggers), each timed from the request until the click
+// returns (the run unwound, the lists emptied, the picture shown as before). A run that ends
+// before its stop is said so.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QAction>
 #include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -97,6 +105,34 @@ void Bench(const QString& name, int runs) {
               w * 1e3, w / m);
 }
 
+void BenchStop(const QString& name) {
+  daljice::TForm1 form(std::make_unique<BenchDialogs>(name));
+  form.show();
+  form.findChild<QPushButton*>("Button2")->click();
+  QAction* stop = form.findChild<QAction*>("StopRun");
+  for (const int after : {500, 1000, 2000, 4000}) {
+    form.findChild<QPushButton*>("Button3")->click();
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    qint64 asked = -1;
+    QTimer::singleShot(after, &form, [&] {
+      asked = clock.nsecsElapsed();
+      stop->trigger();
+    });
+    clock.start();
+    form.findChild<QPushButton*>("Button1")->click();
+    const qint64 ended = clock.nsecsElapsed();
+    if (asked < 0) {
+      std::printf("%-40s stop at %4d ms: the run ended first, after %.1f ms\n", qPrintable(QFileInfo(name).fileName()),
+                  after, static_cast<double>(ended) * 1e-6);
+    } else {
+      std::printf("%-40s stop at %4d ms: stopped %.1f ms after the request (caption %s)\n",
+                  qPrintable(QFileInfo(name).fileName()), after, static_cast<double>(ended - asked) * 1e-6,
+                  qPrintable(form.windowTitle()));
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +147,8 @@ int main(int argc, char** argv) {
     drawing = true;
     arguments = arguments.mid(1);
   }
+  const bool stopping = !arguments.isEmpty() && arguments[0] == "--stop";
+  if (stopping) arguments = arguments.mid(1);
   QTemporaryDir dir;
   if (arguments.isEmpty()) {
     const std::vector<std::uint8_t> bytes = daljice::EncodeBmp(daljice::DefaultPicture());
@@ -121,7 +159,7 @@ int main(int argc, char** argv) {
     arguments << file.fileName() << QString::fromUtf8(DALJICE_BENCH_PICTURES "/c_eight.bmp");
   }
   try {
-    for (const QString& name : arguments) Bench(name, runs);
+    for (const QString& name : arguments) stopping ? BenchStop(name) : Bench(name, runs);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "window_bench: %s\n", error.what());
     return 1;

@@ -226,6 +226,8 @@ class WindowTest : public QObject {
   void closeDuringEachStage_data();
   void closeDuringEachStage();
   void clicksDuringRun();
+  void stopDuringRun_data();
+  void stopDuringRun();
   void secondRunWithoutReload();
 
   void openTakesPictureSize();
@@ -446,7 +448,7 @@ void WindowTest::buttonsOffDuringRun() {
 
   if (error.isEmpty()) {
     QVERIFY(check.ran);
-    QCOMPARE(enabledInRun, QStringList{"Button4"});
+    QCOMPARE(enabledInRun, QStringList{});  // Shrani too: the lists are half-made
   }
   for (const char* name : {"Button1", "Button2", "Button3", "Button4"}) QVERIFY2(window.Find(name)->isEnabled(), name);
   QCOMPARE(window.ErrorCount(), error.isEmpty() ? 0 : 1);
@@ -502,7 +504,7 @@ void WindowTest::closeDuringEachStage() {
   QCOMPARE(window.Memo("Memo2").isEmpty(), true);  // the run never reached a listed segment
 }
 
-// Inside a run's pump only "Shrani" acts: it saves the lists as they stand at that moment.
+// Inside a run's pump no button acts: a save would write the half-made lists over good ones.
 void WindowTest::clicksDuringRun() {
   QTemporaryDir dir;
   Window window;
@@ -516,12 +518,69 @@ void WindowTest::clicksDuringRun() {
 
   QVERIFY(clicks.ran);
   QCOMPARE(window.dialogs->openAsked.size(), 0);
-  QCOMPARE(window.dialogs->saveAsked.size(), 1);
-  QCOMPARE(ReadFile(dir.filePath("a-b.txt")), QByteArray());        // emptied when the run began
-  QCOMPARE(ReadFile(dir.filePath("Koordinate.txt")), QByteArray());
+  QCOMPARE(window.dialogs->saveAsked.size(), 0);
+  QVERIFY(!QFile::exists(dir.filePath("a-b.txt")));
+  QVERIFY(!QFile::exists(dir.filePath("Koordinate.txt")));
   QVERIFY(window.dialogs->errors.empty());
   QCOMPARE(window.Memo("Memo1"), QString("a=90, b=-184\n"));  // the run went on to its end, once
   QCOMPARE(window.Text("Label2"), QString("26105"));
+}
+
+void WindowTest::stopDuringRun_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("Esc") << "Esc";
+  QTest::newRow("the picture's menu") << "menu";
+}
+
+// Esc, or the picture's menu, stops a run at its next pump once the lists are half-made: the
+// window stays, the picture is as before the run (no half-made marks), the lists are emptied
+// and the status bar says so. The next run starts afresh and clears the word.
+void WindowTest::stopDuringRun() {
+  QFETCH(QString, how);
+  Window window;
+  window.form.SetPumpFrame(0);
+  const Picture before = window.form.picture();
+  QAction* stop = window.form.findChild<QAction*>("StopRun");
+  QVERIFY(stop != nullptr);
+  QVERIFY(!stop->isEnabled());
+  bool asked = false;
+  long long pumpsAfter = 0;
+  QTimer timer;
+  timer.setInterval(0);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (!window.form.running()) return;
+    if (asked) {
+      ++pumpsAfter;
+      return;
+    }
+    if (window.Memo("Memo1").isEmpty()) return;  // stopped once the tracing lists lines
+    asked = true;
+    QVERIFY(stop->isEnabled());
+    if (how == "Esc") {
+      QTest::keyClick(&window.form, Qt::Key_Escape);
+    } else {
+      stop->trigger();
+    }
+  });
+  timer.start();
+  window.Click("Button1");
+  timer.stop();
+
+  QVERIFY(asked);
+  QCOMPARE(pumpsAfter, 0);  // the pump that handled the request was the run's last
+  QVERIFY(window.form.isVisible());
+  QVERIFY(!window.form.running());
+  QVERIFY(window.dialogs->errors.empty());
+  QCOMPARE(window.Memo("Memo1"), QString());
+  QCOMPARE(window.Memo("Memo2"), QString());
+  QCOMPARE(window.form.picture(), before);
+  QCOMPARE(window.form.statusHint(), QString("Run stopped"));
+  QVERIFY(!stop->isEnabled());
+  for (const char* name : {"Button1", "Button2", "Button3", "Button4"}) QVERIFY2(window.Find(name)->isEnabled(), name);
+
+  window.Click("Button1");
+  QCOMPARE(window.Memo("Memo1"), kDefaultCoefficients);
+  QCOMPARE(window.form.statusHint(), QString());
 }
 
 // Without "Osvezi" the second run finds only marks: no points, empty lists.

@@ -86,6 +86,14 @@ def _whole_number(name, value, least=_INT32[0]):
     return int(value)
 
 
+def _switch(name, value):
+    # An on/off keyword is a bool (or 0/1): a string such as "no" is true by Python's rules, and
+    # would turn on what it names off.
+    if isinstance(value, (bool, np.bool_)) or (isinstance(value, (int, np.integer)) and value in (0, 1)):
+        return bool(value)
+    raise ValueError(f"{name}: must be True or False, got {value!r}")
+
+
 def _options(drawing, settings):
     dark = settings.pop("dark", None)
     if dark is not None and dark != "auto":
@@ -96,13 +104,13 @@ def _options(drawing, settings):
     pair_distance = settings.pop("pair_distance", None)
     options = {
         "dark": dark,
-        "thin": bool(settings.pop("thin", False)),
+        "thin": _switch("thin", settings.pop("thin", False)),
         "passes": None if passes is None else _whole_number("passes", passes, 1),
         "pair_distance": None if pair_distance is None else _whole_number("pair_distance", pair_distance, 0),
-        "refine": bool(settings.pop("refine", False)),
-        "exact": bool(settings.pop("exact", False)),
-        "drawing": bool(drawing),
-        "arcs": bool(settings.pop("arcs", False)),
+        "refine": _switch("refine", settings.pop("refine", False)),
+        "exact": _switch("exact", settings.pop("exact", False)),
+        "drawing": _switch("drawing", drawing),
+        "arcs": _switch("arcs", settings.pop("arcs", False)),
     }
     texts = []
     for name in SETTINGS:
@@ -161,7 +169,7 @@ def detect(image, drawing=False, *, bgr=False, mask=None, **settings):
     image     a numpy array, H x W (grey) or H x W x 3 / H x W x 4 (colour, alpha composited over
               white): uint8, as ``imageio`` and ``cv2.imread`` give them; bool (True white) or
               float from 0 (black) to 1 (white), as scikit-image gives them (``rgb2gray``); or a
-              BMP, PNG, TIFF or JPEG file name
+              BMP, PNG, TIFF or JPEG file name (str, bytes or os.PathLike; any bytes but NUL)
     drawing   for line drawings (floor plans, sketches, schematics, scans), as ``razpoznaj
               --drawing``: the stroke engine, which reads the picture's ink as strokes and gives
               their centre lines to a fraction of a pixel; min_length is its shortest segment and
@@ -176,10 +184,14 @@ def detect(image, drawing=False, *, bgr=False, mask=None, **settings):
               (0..255 or "auto"), thin, passes, pair_distance, refine, exact; arcs (with
               drawing=True: circles and circular arcs as such, their chords left out of segments)
 
+    drawing, bgr, thin, refine and exact are True or False (or 0 or 1); anything else is a
+    ValueError naming the keyword.
+
     Returns a Result. Raises ValueError with the command line's message when the picture cannot
-    be read or the run stops with an error ("Cannot open file plan.bmp", "image: expected uint8,
-    bool or 0..1 float pixels, got int64"), MemoryError when memory runs out. The interpreter lock is released
-    while the run goes on.
+    be read or the run stops with an error ("Cannot open file plan.bmp: No such file or
+    directory", "plan.bmp: Bitmap image is not valid (...)", "image: expected uint8, bool or 0..1
+    float pixels, got int64"), MemoryError when memory runs out. The interpreter lock is released
+    while the run goes on; Ctrl+C stops it within a fraction of a second (KeyboardInterrupt).
 
     >>> import numpy as np, daljice
     >>> picture = np.full((50, 80, 3), 255, np.uint8)
@@ -188,11 +200,13 @@ def detect(image, drawing=False, *, bgr=False, mask=None, **settings):
     array([[ 5., 10., 68., 10.]])
     """
     options = _options(drawing, dict(settings))
-    if isinstance(image, (str, os.PathLike)):
+    bgr = _switch("bgr", bgr)
+    if isinstance(image, (str, bytes, os.PathLike)):
         if mask is not None:
             raise ValueError("mask: give the picture as an array (cv2.imread, imageio) to mask it")
-        return Result(_daljice.detect_file(os.fspath(image), options))
-    return Result(_daljice.detect_array(_pixels(image, mask), bool(bgr), options))
+        # The name as the system has it: bytes, whatever they decode to.
+        return Result(_daljice.detect_file(os.fsencode(image), options))
+    return Result(_daljice.detect_array(_pixels(image, mask), bgr, options))
 
 
 _ERRORS = {"ValueError": ValueError, "MemoryError": MemoryError, "RuntimeError": RuntimeError}
@@ -233,7 +247,7 @@ def detect_many(pictures, drawing=False, *, threads=None, bgr=False, errors="rai
             items.append(os.fspath(image) if isinstance(image, (str, os.PathLike)) else _pixels(image))
         except ValueError as error:
             outcomes[i] = error
-    ran = iter(_daljice.detect_many([item for item in items], bool(bgr), options, threads))
+    ran = iter(_daljice.detect_many([item for item in items], _switch("bgr", bgr), options, threads))
     for i in range(len(pictures)):
         if outcomes[i] is None:
             outcome = next(ran)

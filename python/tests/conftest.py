@@ -19,6 +19,16 @@ def razpoznaj(*arguments):
     return json.loads(out.stdout)
 
 
+def razpoznaj_failure(picture):
+    """razpoznaj's failure line for a picture file, without its "razpoznaj: " and newline."""
+    program = os.environ.get("RAZPOZNAJ", "razpoznaj")
+    out = subprocess.run([program, os.fspath(picture)], capture_output=True)
+    assert out.returncode == 1
+    line = os.fsdecode(out.stderr)
+    assert line.startswith("razpoznaj: ") and line.endswith("\n") and line.count("\n") == 1, line
+    return line[len("razpoznaj: "):-1]
+
+
 def json_segments(result):
     return np.array([s["start"] + s["end"] for s in result["segments"]], dtype=np.float64).reshape(-1, 4)
 

@@ -1,14 +1,19 @@
 """daljice.detect as a user calls it: on arrays and file names, against razpoznaj --json."""
 import doctest
 import os
+import pathlib
+import signal
 import subprocess
+import sys
+import textwrap
 import threading
+import time
 
 import numpy as np
 import pytest
 
 import daljice
-from conftest import PICTURES, assert_same_segments, razpoznaj, read_bmp24
+from conftest import PICTURES, assert_same_segments, razpoznaj, read_bmp24, razpoznaj_failure
 
 RAZPOZNAJ = os.environ.get("RAZPOZNAJ", "razpoznaj")
 
@@ -139,9 +144,9 @@ BAD_IMAGES = [
     (np.zeros((0, 5), np.uint8), "image: the picture is empty (shape (0, 5))"),
     ([[0, 255]], "image: expected a numpy array or a file name, got list"),
     (None, "image: got None (cv2.imread gives None for a file it cannot read)"),
-    ("missing.bmp", "Cannot open file missing.bmp"),
-    ("plan.gif", "Unknown picture file extension (.gif)"),
-    ("plan.jpg", "Cannot open file plan.jpg"),
+    ("missing.bmp", "Cannot open file missing.bmp: No such file or directory"),
+    ("plan.gif", "plan.gif: Unknown picture file extension (.gif)"),
+    ("plan.jpg", "Cannot open file plan.jpg: No such file or directory"),
 ]
 
 
@@ -196,3 +201,79 @@ def test_threads_run_at_once_with_their_own_tables():
         thread.join()
     for found in results:
         np.testing.assert_array_equal(found, expected)
+
+
+def test_file_failures_are_the_command_lines_words(tmp_path):
+    (tmp_path / "folder.bmp").mkdir()
+    bmp = bytearray((PICTURES / "b_cross.bmp").read_bytes())
+    bmp[28:30] = (30000).to_bytes(2, "little")  # the bit count
+    (tmp_path / "bits.bmp").write_bytes(bytes(bmp))
+    (tmp_path / "short.bmp").write_bytes(b"BM")
+    for name in ("folder.bmp", "bits.bmp", "short.bmp", "missing.bmp"):
+        path = tmp_path / name
+        with pytest.raises(ValueError) as raised:
+            daljice.detect(path)
+        assert str(raised.value) == razpoznaj_failure(path), name
+    assert str(raised.value).endswith(": No such file or directory")
+
+
+def test_file_names_are_taken_as_the_system_has_them(tmp_path):
+    picture = (PICTURES / "b_cross.bmp").read_bytes()
+    expected = daljice.detect(str(PICTURES / "b_cross.bmp")).segments
+    odd = os.fsencode(tmp_path) + b"/\xff\xfe \x1b.bmp"  # not UTF-8
+    with open(odd, "wb") as out:
+        out.write(picture)
+    for name in (odd, os.fsdecode(odd), pathlib.Path(os.fsdecode(odd))):
+        np.testing.assert_array_equal(daljice.detect(name).segments, expected, err_msg=repr(name))
+    gone = os.fsencode(tmp_path) + b"/\xff\xfe \x1b-gone.bmp"
+    with pytest.raises(ValueError) as raised:
+        daljice.detect(gone)
+    shown = os.fsencode(tmp_path) + b"/\xff\xfe \\x1b-gone.bmp"  # the escape escaped, as razpoznaj writes it
+    assert os.fsencode(str(raised.value)) == b"Cannot open file " + shown + b": No such file or directory"
+    with pytest.raises(ValueError) as raised:
+        daljice.detect(b"plan\x00.bmp")
+    assert str(raised.value) == "Cannot open file plan\\x00.bmp: the name holds a NUL byte"
+
+
+SWITCHES = ["drawing", "bgr", "thin", "refine", "exact"]
+
+
+@pytest.mark.parametrize("keyword", SWITCHES)
+def test_on_off_keywords_take_only_true_or_false(keyword):
+    white = np.full((5, 5), 255, np.uint8)
+    for value in (True, False, 0, 1, np.bool_(True)):
+        daljice.detect(white, **{keyword: value})
+    for value in ("no", "False", 2, -1, None, 0.0, [1]):
+        with pytest.raises(ValueError) as raised:
+            daljice.detect(white, **{keyword: value})
+        assert str(raised.value) == f"{keyword}: must be True or False, got {value!r}"
+
+
+def test_ctrl_c_stops_a_long_run():
+    # An exact run over 10,000 points takes some 18 s; SIGINT, sent once it is under way, ends it at
+    # its next poll for signals, with KeyboardInterrupt.
+    script = textwrap.dedent("""
+        import sys, time, numpy as np, daljice
+        picture = np.full((400, 400), 255, np.uint8)
+        picture.flat[np.random.default_rng(1).choice(400 * 400, 10000, replace=False)] = 0
+        print("running", flush=True)
+        try:
+            daljice.detect(picture, exact=True)
+        except KeyboardInterrupt:
+            print("interrupted", time.monotonic(), flush=True)
+            sys.exit(3)
+        print("finished", flush=True)
+    """)
+    child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True)
+    try:
+        assert child.stdout.readline() == "running\n"
+        time.sleep(1.0)  # well into the run's pair stage
+        sent = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        line = child.stdout.readline().split()
+        assert child.wait(timeout=60) == 3
+    finally:
+        child.kill()
+    assert line[0] == "interrupted"
+    # Far sooner than the run's end; the delay itself is measured in scripts/benchmarks.
+    assert float(line[1]) - sent < 5
