@@ -219,7 +219,7 @@ TEST_F(BoundedRead, ReadsNoMoreThanTheHeaderDeclares) {
       {"large.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 1, 0, 0, 0, 1, 0, 0},
        "PNG image is not valid (too large: it declares 65536 × 65536 pixels, over the limit of 268,435,456 pixels "
        "(1 GiB held))"},
-      {"zeros.bmp", {0, 0, 0, 0}, "Bitmap image is not valid"},
+      {"zeros.bmp", {0, 0, 0, 0}, "Bitmap image is not valid (it starts with 0x0 0x0, not \"BM\")"},
   };
   for (const Case& c : cases) {
     {

@@ -24,5 +24,7 @@ def test_a_scan_by_name_reads_as_its_reference(name):
 def test_a_file_of_another_kind_says_what_it_is(tmp_path):
     gif = tmp_path / "plan.gif"
     gif.write_bytes(b"GIF89a\x01\x00\x01\x00")
-    with pytest.raises(ValueError, match="^a GIF picture: not read; convert it to PNG$"):
+    # The command line's words: the file, then what it holds.
+    with pytest.raises(ValueError, match=": a GIF picture: not read; convert it to PNG$") as raised:
         daljice.detect(str(gif))
+    assert str(raised.value).startswith(str(gif))
