@@ -1,6 +1,7 @@
 // One picture of razpoznaj: loaded, run (RunPicture), reported and written.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -59,6 +60,12 @@ std::vector<Failure> WriteOutputs(const OutputOptions& outputOptions, const Job&
   return failures;
 }
 
+// Every output reads the picture's colours (the painted picture, the overlay, the vector
+// drawings' inks): only a run that writes none may read its picture as greys alone.
+bool AnyOutput(const Job& job) {
+  return std::any_of(job.outputs.begin(), job.outputs.end(), [](const std::string& file) { return !file.empty(); });
+}
+
 bool ReadsOriginal(const Job& job) {
   for (std::size_t row = 0; row < kOutputs.size(); ++row) {
     if (!job.outputs[row].empty() && kOutputs[row].readsOriginal) return true;
@@ -111,15 +118,21 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, WorkingTab
     }
     return outcome;
   };
+  // A picture the run reads as greys alone is decoded straight into them: a quarter of the memory.
+  const bool grey = job.picture && ReadsGreyOnly(options.request) && !AnyOutput(job);
   Picture picture;
+  GreyPlane greys;
   PictureFacts facts;
   if (const auto error = FailureOf([&] {
         if (!job.picture) {
           picture = DefaultPicture();
           return;
         }
-        ReadPicture read = LoadNamedPicture(*job.picture, ReadChoices{options.page});
+        ReadChoices choices{options.page};
+        choices.grey = grey;
+        ReadPicture read = LoadNamedPicture(*job.picture, choices);
         picture = std::move(read.picture);
+        greys = std::move(read.grey);
         facts = read.facts;
       })) {
     return failBeforeRun(*error);
@@ -129,8 +142,11 @@ Outcome Recognise(const Options& options, const Job& job, bool batch, WorkingTab
   RunStatus status(!batch && ::isatty(STDERR_FILENO), options.request.pairDistance == 0);
   std::optional<PictureRun> run;
   if (const auto error = FailureOf([&] {
-        run = RunPicture(std::move(picture), options.request, tables, ReadsOriginal(job),
-                         [&](const MemoryWindow& window) { status.Update(window.caption, window.pointCounter, window.pairCounter); });
+        const auto onPump = [&](const MemoryWindow& window) {
+          status.Update(window.caption, window.pointCounter, window.pairCounter);
+        };
+        run = grey ? RunPicture(std::move(greys), options.request, tables, onPump)
+                   : RunPicture(std::move(picture), options.request, tables, ReadsOriginal(job), onPump);
       })) {
     return failBeforeRun(*error);
   }

@@ -247,8 +247,8 @@ std::string JsonMembers::Dump() const {
 JsonMembers ResultJson(const std::optional<std::string>& picture, const PictureRun& run, bool preset) {
   const MemoryWindow& window = *run.window;
   JsonMembers result;
-  result.Set("width", window.picture.Width());
-  result.Set("height", window.picture.Height());
+  result.Set("width", run.width);
+  result.Set("height", run.height);
   result.Set("points", run.points);
   result.Set("pairs", run.pairs);
   result.Set("caption", window.caption);

@@ -72,7 +72,7 @@ bool Explains(const RealSegment& segment, Point p, double width) { return InBand
 
 void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& options, DrawingResult& result) {
   if (options.strokes) {
-    StrokeRun(window, options.stroke, result);
+    StrokeRun(window, options.stroke, result, options.grey);
     return;
   }
   result = {};

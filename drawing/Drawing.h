@@ -33,6 +33,9 @@ struct DrawingOptions {
   // point rule and `passes` are not used.
   bool strokes = false;
   StrokeOptions stroke;
+  // When set, the stroke engine reads this plane, and takes it over, instead of the shown picture
+  // (which may then be empty): a large picture decoded straight into its greys (GreyPlane.h).
+  GreyPlane* grey = nullptr;
 };
 
 struct DrawnLine {
@@ -76,8 +79,9 @@ void DrawingRun(RunWindow& window, WorkingTables& tables, const DrawingOptions& 
 // The stroke engine over the shown picture, its segments given as a drawing run's: each segment
 // a line of its own (pass 1) and listed, rounded, in both lists; the refined segments as found.
 // The picture is left as it was; the caption ends as "Program", as a plain run's. The MinLength
-// field is the engine's shortest segment.
-void StrokeRun(RunWindow& window, const StrokeOptions& options, DrawingResult& result);
+// field is the engine's shortest segment. With `grey` the engine reads that plane, left empty,
+// in place of the shown picture.
+void StrokeRun(RunWindow& window, const StrokeOptions& options, DrawingResult& result, GreyPlane* grey = nullptr);
 
 // Whether a segment explains a point: the point lies in its band (InBand, LineGeometry.h): within
 // `width` of its line and, along it, within `width` of its ends; for a segment of zero length,

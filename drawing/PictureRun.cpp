@@ -2,6 +2,7 @@
 
 #include <new>
 #include <span>
+#include <utility>
 
 #include "drawing/DrawingPreset.h"
 #include "drawing/Hints.h"
@@ -40,9 +41,14 @@ std::vector<RealSegment> PictureRun::Segments(bool preset) const {
   return segments;
 }
 
-PictureRun RunPicture(Picture picture, const RunRequest& request, WorkingTables& tables, bool keepOriginal,
-                      const std::function<void(const MemoryWindow&)>& onPump) {
+namespace {
+
+// The run over `picture`, or, with `grey`, over that plane (the picture then empty).
+PictureRun RunPictureOf(Picture picture, GreyPlane* grey, const RunRequest& request, WorkingTables& tables,
+                        bool keepOriginal, const std::function<void(const MemoryWindow&)>& onPump) {
   PictureRun run;
+  run.width = grey != nullptr ? grey->width : picture.Width();
+  run.height = grey != nullptr ? grey->height : picture.Height();
   if (keepOriginal) run.original = picture;
   run.window = std::make_unique<MemoryWindow>(std::move(picture));
   MemoryWindow& window = *run.window;
@@ -81,6 +87,7 @@ PictureRun RunPicture(Picture picture, const RunRequest& request, WorkingTables&
     drawing.passes = request.passes;
     drawing.strokes = request.strokes;
     drawing.stroke = StrokeOptionsFor(request.Choices());
+    drawing.grey = grey;
     run.drawing.emplace();
     step([&] { DrawingRun(window, tables, drawing, *run.drawing); });
     run.timings = run.drawing->timings;
@@ -107,6 +114,20 @@ PictureRun RunPicture(Picture picture, const RunRequest& request, WorkingTables&
     run.lines.push_back({static_cast<double>(line.a.Load()), static_cast<double>(line.b.Load()), line.votes});
   }
   return run;
+}
+
+}  // namespace
+
+PictureRun RunPicture(Picture picture, const RunRequest& request, WorkingTables& tables, bool keepOriginal,
+                      const std::function<void(const MemoryWindow&)>& onPump) {
+  return RunPictureOf(std::move(picture), nullptr, request, tables, keepOriginal, onPump);
+}
+
+bool ReadsGreyOnly(const RunRequest& request) { return request.DrawingMode() && request.strokes; }
+
+PictureRun RunPicture(GreyPlane grey, const RunRequest& request, WorkingTables& tables,
+                      const std::function<void(const MemoryWindow&)>& onPump) {
+  return RunPictureOf(Picture(), &grey, request, tables, false, onPump);
 }
 
 }  // namespace daljice

@@ -72,6 +72,7 @@ struct PictureRun {
   std::optional<std::string> error;  // the message that stopped the run; "Out of memory" too
   bool outOfMemory = false;
   StageTimings timings;
+  int width = 0, height = 0;      // of the picture run, held in colour or in grey
 
   // The segments a consumer of the result gets, as JSON "segments" holds them: the refined ones
   // under the drawing preset, otherwise the listed ones.
@@ -82,6 +83,16 @@ struct PictureRun {
 // itself: its message goes to `error` with what was produced before it; only the window's own
 // allocation can throw (std::bad_alloc). `onPump` is called at every event pump of the run.
 PictureRun RunPicture(Picture picture, const RunRequest& request, WorkingTables& tables, bool keepOriginal,
+                      const std::function<void(const MemoryWindow&)>& onPump = {});
+
+// Whether a run of `request` reads nothing of its picture but the greys: the drawing mode's stroke
+// engine, when no output reads the colours (the caller knows its outputs).
+bool ReadsGreyOnly(const RunRequest& request);
+
+// The same run from the picture's grey plane alone (ReadsGreyOnly(request) must hold): the window
+// holds an empty picture, and the engine takes the plane over as its ink map, so a large drawing
+// is held at one byte a pixel. Its results are those of the run over the colour picture.
+PictureRun RunPicture(GreyPlane grey, const RunRequest& request, WorkingTables& tables,
                       const std::function<void(const MemoryWindow&)>& onPump = {});
 
 }  // namespace daljice

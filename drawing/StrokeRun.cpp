@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "drawing/Drawing.h"
 #include "drawing/SegmentLines.h"
@@ -14,13 +15,14 @@ std::string WholeDegreesLine(const InclinationOffset& line) {
 
 }  // namespace
 
-void StrokeRun(RunWindow& window, const StrokeOptions& given, DrawingResult& result) {
+void StrokeRun(RunWindow& window, const StrokeOptions& given, DrawingResult& result, GreyPlane* grey) {
   result = {};
   window.ClearLists();
   // The shortest segment is the one setting both engines share: "Toleranca dolzine".
   StrokeOptions options = given;
   options.minLength = std::max(1, ReadIntSetting(window.FieldText(Setting::MinLength)));
-  const StrokeResult found = FindStrokes(window.Surface().picture(), options);
+  const StrokeResult found =
+      grey != nullptr ? FindStrokes(std::move(*grey), options) : FindStrokes(window.Surface().picture(), options);
   result.passes = 1;
   result.strokes = true;
   result.inkLevel = found.inkLevel;

@@ -56,6 +56,7 @@ Exif ReadExif(const std::uint8_t* data, std::size_t size) {
 
 struct Decoding {
   std::uint64_t maxPixels;
+  bool grey;
   std::optional<OrientedPicture> out;
   int colours = 0;
   bool invertedCmyk = false;
@@ -80,7 +81,8 @@ struct Decoding {
       if (header->density_unit == 1) decoding.facts.dpi = header->x_density;
       if (header->density_unit == 2) decoding.facts.dpi = header->x_density * 2.54;
       if (decoding.facts.dpi == 0) decoding.facts.dpi = exif.dpi;
-      decoding.out.emplace(static_cast<int>(header->width), static_cast<int>(header->height), exif.orientation);
+      decoding.out.emplace(static_cast<int>(header->width), static_cast<int>(header->height), exif.orientation,
+                           decoding.grey);
       return 1;
     } catch (...) {
       decoding.failure = std::current_exception();
@@ -137,16 +139,16 @@ bool LooksLikeJpeg(std::span<const std::uint8_t> file) {
   return file.size() >= 3 && file[0] == 0xFF && file[1] == 0xD8 && file[2] == 0xFF;
 }
 
-ReadPicture DecodeJpeg(std::span<const std::uint8_t> file, std::uint64_t maxPixels) {
+ReadPicture DecodeJpeg(std::span<const std::uint8_t> file, std::uint64_t maxPixels, bool grey) {
   if (!LooksLikeJpeg(file)) Refuse("no JPEG signature");
-  Decoding decoding{maxPixels, {}, 0, false, {}, {}, {}};
+  Decoding decoding{maxPixels, grey, {}, 0, false, {}, {}, {}};
   char message[256] = {};
   const int result = daljice_jpeg_decode(file.data(), file.size(), kMaxLibraryMemory, kMaxScans, &decoding,
                                          &Decoding::Start, &Decoding::Row, message, sizeof message);
   if (decoding.failure) std::rethrow_exception(decoding.failure);
   if (result == DALJICE_JPEG_STOPPED) Refuse(decoding.refusal);
   if (result == DALJICE_JPEG_FAILED) Refuse(message);
-  return {decoding.out->Take(), decoding.facts};
+  return decoding.out->Take(decoding.facts);
 }
 
 }  // namespace daljice

@@ -37,6 +37,7 @@ bool LooksLikeJpeg(std::span<const std::uint8_t> file);
 void CheckJpegDeclaredSize(std::span<const std::uint8_t> head);
 
 // Decodes a whole JPEG file held in memory. A picture over `maxPixels` is refused as too large.
-ReadPicture DecodeJpeg(std::span<const std::uint8_t> file, std::uint64_t maxPixels = kMaxHeldPixels);
+// With `grey` it comes as its grey plane alone (ReadPicture::grey).
+ReadPicture DecodeJpeg(std::span<const std::uint8_t> file, std::uint64_t maxPixels = kMaxHeldPixels, bool grey = false);
 
 }  // namespace daljice

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "files/JpegFile.h"
 #include "files/PngFile.h"
@@ -131,6 +132,14 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> BmpDeclaredSize(std::span
   return std::pair{magnitude(Little32(head, 18)), magnitude(Little32(head, 22))};
 }
 
+// The BMP reader decodes to colour only: a grey plane asked for is made from its picture, which is
+// then let go (the same greys, without the memory saved while decoding).
+ReadPicture BmpAsAsked(Picture picture, const ReadChoices& choices) {
+  if (!choices.grey) return {std::move(picture), {}, {}};
+  GreyPlane grey = GreyPlaneOf(picture);
+  return {Picture(), {}, std::move(grey)};
+}
+
 }  // namespace
 
 std::size_t PictureBytesAtMost(std::span<const std::uint8_t> head, std::size_t otherwise) {
@@ -165,12 +174,14 @@ ReadPicture DecodePicture(std::span<const std::uint8_t> file, PictureFormat fall
     if (const std::string other = OtherKindOf(file, false); !other.empty()) throw Error(other);
   }
   switch (format.value_or(fallback)) {
-    case PictureFormat::Bmp: return {DecodeBmp(file), {}};
-    case PictureFormat::Png: return {DecodePng(file), {PngDotsPerInch(file), 0}};
-    case PictureFormat::Tiff: return DecodeTiff(file, choices.page, choices.maxPixels);
-    case PictureFormat::Jpeg: return DecodeJpeg(file, choices.maxPixels);
+    case PictureFormat::Bmp: return BmpAsAsked(DecodeBmp(file), choices);
+    case PictureFormat::Png:
+      if (choices.grey) return {Picture(), {PngDotsPerInch(file), 0}, DecodePngGrey(file)};
+      return {DecodePng(file), {PngDotsPerInch(file), 0}, {}};
+    case PictureFormat::Tiff: return DecodeTiff(file, choices.page, choices.maxPixels, choices.grey);
+    case PictureFormat::Jpeg: return DecodeJpeg(file, choices.maxPixels, choices.grey);
   }
-  return {DecodeBmp(file), {}};
+  return BmpAsAsked(DecodeBmp(file), choices);
 }
 
 ReadPicture DecodeByContent(std::span<const std::uint8_t> file, const ReadChoices& choices) {

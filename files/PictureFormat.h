@@ -55,6 +55,9 @@ struct ReadChoices {
   // The most pixels a TIFF or JPEG picture may declare; less than the limit of every held picture
   // only where a caller bounds the cost of one input (the fuzz targets).
   std::uint64_t maxPixels = kMaxHeldPixels;
+  // The picture as its grey plane alone (ReadPicture::grey), for a run that reads nothing else
+  // of it: a quarter of the colour picture's memory.
+  bool grey = false;
 };
 
 // Decodes a whole picture file held in memory: by its content when its first bytes name one of the

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "files/SampleRules.h"
+#include "surface/GreyPlane.h"
 #include "surface/Error.h"
 
 namespace daljice {
@@ -190,7 +191,15 @@ bool LooksLikePng(std::span<const std::uint8_t> file) {
   return file.size() >= kSignature.size() && std::equal(kSignature.begin(), kSignature.end(), file.begin());
 }
 
-Picture DecodePng(std::span<const std::uint8_t> file) {
+namespace {
+
+// A decoded pixel kept as a colour, or as its grey alone.
+void Keep(Colour& to, Colour colour) { to = colour; }
+void Keep(std::uint8_t& to, Colour colour) { to = GreyOf(colour); }
+
+// The picture as `Held` holds it: a Picture, or a GreyPlane.
+template <typename Held>
+Held DecodePngAs(std::span<const std::uint8_t> file) {
   if (!LooksLikePng(file)) Refuse("no PNG signature");
   const Layout layout = ReadLayout(file);
 
@@ -222,7 +231,7 @@ Picture DecodePng(std::span<const std::uint8_t> file) {
   // Transparency keys (tRNS) become alpha; gamma is never applied: the samples are taken as they
   // stand, as the file's own numbers. Every format arrives as 16-bit RGBA, one row at a time.
   Check(spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA16, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
-  Picture picture(static_cast<int>(width), static_cast<int>(height));
+  Held picture(static_cast<int>(width), static_cast<int>(height));
   std::vector<std::uint16_t> row(static_cast<std::size_t>(width) * 4);
   const bool interlaced = header.interlace_method == SPNG_INTERLACE_ADAM7;
   for (;;) {
@@ -236,17 +245,22 @@ Picture DecodePng(std::span<const std::uint8_t> file) {
     // the row before elsewhere: only the pass's pixels are taken.
     const Pass pass = interlaced && info.pass >= 0 && info.pass < 7 ? kAdam7[info.pass] : kWhole;
     if (info.row_num >= height) Refuse("row out of range");
-    Colour* out = picture.Row(static_cast<int>(info.row_num));
+    auto* out = picture.Row(static_cast<int>(info.row_num));
     for (std::uint64_t x = pass.x0; x < width; x += pass.dx) {
       const std::uint16_t* pixel = row.data() + x * 4;
       const std::uint32_t alpha = pixel[3];
-      out[x] = RgbColour(To8Bits(OverWhite(pixel[0], alpha)), To8Bits(OverWhite(pixel[1], alpha)),
-                         To8Bits(OverWhite(pixel[2], alpha)));
+      Keep(out[x], RgbColour(To8Bits(OverWhite(pixel[0], alpha)), To8Bits(OverWhite(pixel[1], alpha)),
+                             To8Bits(OverWhite(pixel[2], alpha))));
     }
     if (result == SPNG_EOI) break;
   }
   return picture;
 }
+
+}  // namespace
+
+Picture DecodePng(std::span<const std::uint8_t> file) { return DecodePngAs<Picture>(file); }
+GreyPlane DecodePngGrey(std::span<const std::uint8_t> file) { return DecodePngAs<GreyPlane>(file); }
 
 double PngDotsPerInch(std::span<const std::uint8_t> file) {
   if (!LooksLikePng(file)) return 0;

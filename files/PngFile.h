@@ -43,6 +43,7 @@
 #include <span>
 #include <vector>
 
+#include "surface/GreyPlane.h"
 #include "surface/Picture.h"
 
 namespace daljice {
@@ -52,6 +53,8 @@ bool LooksLikePng(std::span<const std::uint8_t> file);
 
 // Decodes a whole PNG file held in memory.
 Picture DecodePng(std::span<const std::uint8_t> file);
+// The same picture as its grey plane alone (GreyPlane.h), never held in colour.
+GreyPlane DecodePngGrey(std::span<const std::uint8_t> file);
 
 // The resolution a PNG file states in its pHYs chunk, in pixels per inch across; 0 when it has none
 // or states an aspect ratio only (unit 0). Only the chunks before the image data are looked at.

@@ -293,7 +293,7 @@ bool LooksLikeTiff(std::span<const std::uint8_t> file) {
   return little || big;
 }
 
-ReadPicture DecodeTiff(std::span<const std::uint8_t> file, int page, std::uint64_t maxPixels) {
+ReadPicture DecodeTiff(std::span<const std::uint8_t> file, int page, std::uint64_t maxPixels, bool grey) {
   if (!LooksLikeTiff(file)) Refuse("no TIFF signature");
   MemoryFile memory{file, 0, {}};
   const TiffHandle tiff = Open(memory);
@@ -312,13 +312,13 @@ ReadPicture DecodeTiff(std::span<const std::uint8_t> file, int page, std::uint64
   }
   if (std::uint64_t{declared.width} * declared.height > maxPixels) Refuse(TooLargeText(declared.width, declared.height));
 
-  OrientedPicture out(static_cast<int>(declared.width), static_cast<int>(declared.height), declared.orientation);
+  OrientedPicture out(static_cast<int>(declared.width), static_cast<int>(declared.height), declared.orientation, grey);
   if (ReadsBySample(declared)) {
     ReadBySample(tiff.get(), memory, declared, out);
   } else {
     ReadThroughRgba(tiff.get(), memory, declared, out);
   }
-  return {out.Take(), PictureFacts{DotsPerInch(tiff.get()), pages}};
+  return out.Take(PictureFacts{DotsPerInch(tiff.get()), pages});
 }
 
 }  // namespace daljice

@@ -37,7 +37,9 @@ namespace daljice {
 bool LooksLikeTiff(std::span<const std::uint8_t> file);
 
 // Decodes page `page` (0 for the first) of a whole TIFF file held in memory. The facts give the
-// file's page count. A page over `maxPixels` is refused as too large.
-ReadPicture DecodeTiff(std::span<const std::uint8_t> file, int page = 0, std::uint64_t maxPixels = kMaxHeldPixels);
+// file's page count. A page over `maxPixels` is refused as too large. With `grey` the page comes as
+// its grey plane alone (ReadPicture::grey).
+ReadPicture DecodeTiff(std::span<const std::uint8_t> file, int page = 0, std::uint64_t maxPixels = kMaxHeldPixels,
+                       bool grey = false);
 
 }  // namespace daljice

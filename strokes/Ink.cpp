@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "strokes/SideBySide.h"
+#include "surface/GreyPlane.h"
 
 namespace daljice {
 namespace {
@@ -17,14 +18,6 @@ constexpr double kMostStretch = 8;
 
 // A block's pixels counted by grey: at most kBlock * kBlock of them, which sixteen bits hold.
 using BlockHistogram = std::array<std::uint16_t, 256>;
-
-// Luma as a grey print would show a coloured stroke.
-std::uint8_t Grey(Colour c) {
-  // At most 256 * 255 + 128: sixteen bits hold it, and the vectoriser then takes eight pixels
-  // at a time with the baseline's 16-bit multiply (it has no 32-bit one).
-  const auto sum = static_cast<std::uint16_t>(77 * RedOf(c) + 150 * GreenOf(c) + 29 * BlueOf(c) + 128);
-  return static_cast<std::uint8_t>(sum >> 8);
-}
 
 // The smallest value that at least `share` of the counted values do not exceed. Counted from the
 // top: the shares asked for are high, and a drawing's paper is bright.
@@ -76,17 +69,19 @@ void MeasureBlockPaper(PaperBlocks& blocks, int bx, int by, int width, int heigh
   blocks.spread[b] = top - upper;
 }
 
-// The grey of block rows [firstRow, lastRow) into `grey`, and their blocks' paper and spread.
-void MeasurePaper(const Picture& picture, int firstRow, int lastRow, std::pmr::vector<std::uint8_t>& grey,
-                  PaperBlocks& blocks) {
-  const int width = picture.Width(), height = picture.Height();
+// The grey of block rows [firstRow, lastRow) into `grey` from `picture` (none: `grey` holds it
+// already), and their blocks' paper and spread.
+void MeasurePaper(const Picture* picture, int width, int height, int firstRow, int lastRow,
+                  std::pmr::vector<std::uint8_t>& grey, PaperBlocks& blocks) {
   for (int by = firstRow; by < lastRow; ++by) {
     BlockHistogram* histograms = &blocks.greys[static_cast<std::size_t>(by) * blocks.columns];
     const int y0 = by * kBlock, y1 = std::min(height, y0 + kBlock);
     for (int y = y0; y < y1; ++y) {
-      const Colour* row = picture.Row(y);
       std::uint8_t* out = grey.data() + static_cast<std::size_t>(y) * width;
-      for (int x = 0; x < width; ++x) out[x] = Grey(row[x]);
+      if (picture != nullptr) {
+        const Colour* row = picture->Row(y);
+        for (int x = 0; x < width; ++x) out[x] = GreyOf(row[x]);
+      }
       for (int bx = 0; bx < blocks.columns; ++bx) {
         const int x0 = bx * kBlock;
         CountChunk(out + x0, std::min(kBlock, width - x0), histograms[bx]);
@@ -246,12 +241,12 @@ void CountRowRuns(const InkMap& ink, std::pmr::vector<int>& rowFirst) {
   }
 }
 
-InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resource* memory, TwoCores& cores,
-                  bool twoThreads) {
-  InkMap map{.darkness = std::pmr::vector<std::uint8_t>(memory), .chunkDarkest = std::pmr::vector<std::uint8_t>(memory)};
-  map.width = picture.Width();
-  map.height = picture.Height();
-  map.darkness.resize(static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height));
+namespace {
+
+// The ink map of a width x height picture whose greys `map.darkness` holds already (`picture`
+// null) or is sized for, to be read from `picture`; the darkness is then computed in place.
+InkMap MeasureInkOf(InkMap map, const Picture* picture, int fixedLevel, std::pmr::memory_resource* memory,
+                    TwoCores& cores, bool twoThreads) {
   if (map.darkness.empty()) {
     map.level = fixedLevel > 0 ? fixedLevel : 85;
     return map;
@@ -268,8 +263,8 @@ InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resou
   const long long pixels = static_cast<long long>(map.width) * map.height;
   const int middle = blocks.rows / 2;
   cores.SideBySide(
-      twoThreads, [&] { MeasurePaper(picture, 0, middle, map.darkness, blocks); },
-      [&] { MeasurePaper(picture, middle, blocks.rows, map.darkness, blocks); });
+      twoThreads, [&] { MeasurePaper(picture, map.width, map.height, 0, middle, map.darkness, blocks); },
+      [&] { MeasurePaper(picture, map.width, map.height, middle, blocks.rows, map.darkness, blocks); });
   if (LightInkOnDarkPaper(blocks)) TurnOver(map.darkness, blocks, map.width, map.height);
   const std::vector<int> paper = NeighbourhoodPaper(blocks);
 
@@ -313,6 +308,27 @@ InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resou
   }
   map.softEdges = visible > 0 && between * 5 > visible;
   return map;
+}
+
+}  // namespace
+
+InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resource* memory, TwoCores& cores,
+                  bool twoThreads) {
+  InkMap map{.darkness = std::pmr::vector<std::uint8_t>(memory), .chunkDarkest = std::pmr::vector<std::uint8_t>(memory)};
+  map.width = picture.Width();
+  map.height = picture.Height();
+  map.darkness.resize(static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height));
+  return MeasureInkOf(std::move(map), &picture, fixedLevel, memory, cores, twoThreads);
+}
+
+InkMap MeasureInk(GreyPlane&& grey, int fixedLevel, std::pmr::memory_resource* memory, TwoCores& cores,
+                  bool twoThreads) {
+  // The plane's memory becomes the map's: moving a pmr vector keeps its own resource.
+  InkMap map{.darkness = std::move(grey.grey), .chunkDarkest = std::pmr::vector<std::uint8_t>(memory)};
+  map.width = grey.width;
+  map.height = grey.height;
+  grey = GreyPlane();
+  return MeasureInkOf(std::move(map), nullptr, fixedLevel, memory, cores, twoThreads);
 }
 
 }  // namespace daljice

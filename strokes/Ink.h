@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "strokes/SideBySide.h"
+#include "surface/GreyPlane.h"
 #include "surface/Picture.h"
 
 namespace daljice {
@@ -94,6 +95,10 @@ void CountRowRuns(const InkMap& ink, std::pmr::vector<int>& rowFirst);
 // The map's memory comes from `memory`; with `twoThreads` the two halves of the picture are
 // measured side by side on `cores`.
 InkMap MeasureInk(const Picture& picture, int fixedLevel, std::pmr::memory_resource* memory, TwoCores& cores,
+                  bool twoThreads);
+// The same from the picture's grey plane (GreyPlane.h), whose memory becomes the map's darkness:
+// no second plane is held. `grey` is left empty.
+InkMap MeasureInk(GreyPlane&& grey, int fixedLevel, std::pmr::memory_resource* memory, TwoCores& cores,
                   bool twoThreads);
 
 }  // namespace daljice

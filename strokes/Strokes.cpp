@@ -26,19 +26,18 @@ std::size_t PiecesReserve(const InkMap& ink) {
   return (std::size_t{1} << 20) + 40 * static_cast<std::size_t>(ink.inkPixels);
 }
 
-}  // namespace
-
-StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& given) {
+// The strokes of a picture whose ink map `measure` gives.
+template <typename MeasureInkMap>
+StrokeResult FindStrokesOf(std::size_t pixels, const StrokeOptions& given, MeasureInkMap measure) {
   StrokeResult result;
   const auto start = std::chrono::steady_clock::now();
   // The ink map and, later, the joining: one byte a pixel, then a few hundred bytes a piece (at
   // most a few per pixel of ink) and a few words per 16 x 16 cell. Only what is written is taken.
-  const std::size_t pixels = static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height());
   StrokeOptions options = given;
   if (pixels < kTwoThreadsFrom) options.threads = 1;
   Arena inkMemory((std::size_t{4} << 20) + 8 * pixels);
   TwoCores cores;
-  const InkMap ink = MeasureInk(picture, options.inkLevel, inkMemory.Resource(), cores, options.threads > 1);
+  const InkMap ink = measure(options.inkLevel, inkMemory.Resource(), cores, options.threads > 1);
   result.inkLevel = ink.level;
   result.inkPixels = ink.inkPixels;
   result.timings.ink = MillisecondsSince(start);
@@ -78,6 +77,26 @@ StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& given) {
   result.timings.joining = MillisecondsSince(joinStart);
   result.timings.total = MillisecondsSince(start);
   return result;
+}
+
+std::size_t PixelsOf(int width, int height) {
+  return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+}
+
+}  // namespace
+
+StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options) {
+  return FindStrokesOf(PixelsOf(picture.Width(), picture.Height()), options,
+                       [&](int level, std::pmr::memory_resource* memory, TwoCores& cores, bool twoThreads) {
+                         return MeasureInk(picture, level, memory, cores, twoThreads);
+                       });
+}
+
+StrokeResult FindStrokes(GreyPlane&& grey, const StrokeOptions& options) {
+  return FindStrokesOf(PixelsOf(grey.width, grey.height), options,
+                       [&](int level, std::pmr::memory_resource* memory, TwoCores& cores, bool twoThreads) {
+                         return MeasureInk(std::move(grey), level, memory, cores, twoThreads);
+                       });
 }
 
 }  // namespace daljice

@@ -35,6 +35,7 @@
 // centres at whole numbers.
 #include <vector>
 
+#include "surface/GreyPlane.h"
 #include "surface/Picture.h"
 
 namespace daljice {
@@ -103,5 +104,8 @@ struct StrokeResult {
 
 // The strokes of `picture`. Never throws but std::bad_alloc.
 StrokeResult FindStrokes(const Picture& picture, const StrokeOptions& options = {});
+// The same strokes from the picture's grey plane (GreyPlaneOf(picture) gives it), which the engine
+// takes over as its ink map: a large drawing is then held once, at a byte a pixel.
+StrokeResult FindStrokes(GreyPlane&& grey, const StrokeOptions& options = {});
 
 }  // namespace daljice

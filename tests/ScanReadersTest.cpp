@@ -68,6 +68,24 @@ TEST_P(ScanFile, ReadsAsTheLibrarysOwnDecoderUnderTheReadersRules) {
   EXPECT_TRUE(read.picture == expected);
 }
 
+// Asked for its greys alone, a file (and its PNG reference) reads as the greys of its colours,
+// its orientation turned the same, and holds no colour picture.
+TEST_P(ScanFile, ReadsAsTheGreysOfItsColoursWhenOnlyTheGreysAreAsked) {
+  const fs::path file = kData / GetParam();
+  ReadChoices greyOnly;
+  greyOnly.grey = true;
+  for (const fs::path& path : {file, fs::path(file).replace_extension(".png")}) {
+    SCOPED_TRACE(path.filename().string());
+    const std::vector<std::uint8_t> bytes = Bytes(path);
+    const GreyPlane expected = GreyPlaneOf(DecodePicture(bytes, PictureFormat::Bmp).picture);
+    const ReadPicture read = DecodePicture(bytes, PictureFormat::Bmp, greyOnly);
+    EXPECT_EQ(read.picture.Width(), 0);
+    ASSERT_EQ(read.grey.width, expected.width);
+    ASSERT_EQ(read.grey.height, expected.height);
+    EXPECT_TRUE(read.grey.grey == expected.grey);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scans, ScanFile, testing::ValuesIn(PicturesWithReferences()), [](const auto& info) {
   std::string name = info.param;
   for (char& c : name)

@@ -528,6 +528,32 @@ TEST(Strokes, OneThreadAndTwoFindTheSame) {
   ExpectSameStrokes(FindStrokes(picture, one), FindStrokes(picture));
 }
 
+// The drawing mode may hand the engine a picture's grey plane alone: it finds what it finds on the
+// colour picture, on a blueprint turned over, on a pale layer stretched towards the ink, and on a
+// picture large enough to be measured in two halves.
+TEST(Strokes, TheGreyPlaneOfAPictureFindsWhatThePictureFinds) {
+  const std::vector<Stroke> strokes = {{20, 20, 280, 20}, {20, 60, 280, 60, 3}, {40, 90, 260, 170}, {150, 30, 150, 190}};
+  Picture paleLayer = Drawn(400, 200, {{20, 20, 130, 20}, {40, 100, 40, 180}});
+  Draw(paleLayer, {200, 20, 380, 20}, RgbColour(255, 225, 40));
+  Draw(paleLayer, {250, 60, 370, 170, 2}, RgbColour(40, 200, 220));
+  const struct {
+    const char* name;
+    Picture picture;
+  } cases[] = {
+      {"black on white", Drawn(300, 200, strokes)},
+      {"a blueprint's", Drawn(300, 200, strokes, RgbColour(20, 60, 140), RgbColour(235, 240, 250))},
+      {"a pale layer beside a black one", paleLayer},
+      {"in two halves", Drawn(640, 480, {{10, 10, 630, 30}, {20, 470, 40, 10, 3}, {10, 240, 630, 240, 5}},
+                              RgbColour(250, 245, 230), RgbColour(120, 30, 30))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StrokeResult fromColour = FindStrokes(c.picture);
+    EXPECT_FALSE(fromColour.segments.empty());
+    ExpectSameStrokes(FindStrokes(GreyPlaneOf(c.picture)), fromColour);
+  }
+}
+
 // A run's memory blocks are kept for the next run uncleared: a run after another of a picture as
 // large (so the same blocks serve it) whose ink wrote all over them finds what it found before.
 TEST(Strokes, ARunOnBlocksAnotherRunWroteFindsTheSame) {
