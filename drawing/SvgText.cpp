@@ -73,9 +73,16 @@ std::string SvgText(const VectorDrawing& drawing) {
   for (const Chain& chain : drawing.chains) {
     text += chain.closed ? "<polygon points=\"" : "<polyline points=\"";
     for (std::size_t p = 0; p < chain.points.size(); ++p) {
-      text += (p == 0 ? "" : " ") + NumberText(chain.points[p].x) + "," + NumberText(chain.points[p].y);
+      // Appended piece by piece: GCC 12 takes a literal joined to a temporary for an overlapping
+      // copy (-Wrestrict) at -O3, and the package's build allows no warning.
+      if (p > 0) text += ' ';
+      text += NumberText(chain.points[p].x);
+      text += ',';
+      text += NumberText(chain.points[p].y);
     }
-    text += "\"" + (widths ? StrokeAttributes(drawing, chain.segments.front()) : std::string()) + "/>\n";
+    text += '"';
+    if (widths) text += StrokeAttributes(drawing, chain.segments.front());
+    text += "/>\n";
   }
   text += "</g>\n";
   if (!drawing.arcs.empty() || !drawing.circles.empty()) {

@@ -10,7 +10,10 @@ namespace daljice {
 
 VectorDrawing MakeVectorDrawing(int width, int height, std::vector<RealSegment> segments,
                                 std::span<const OverlayLine> lines) {
-  VectorDrawing drawing{width, height, std::move(segments), {}};
+  VectorDrawing drawing;
+  drawing.width = width;
+  drawing.height = height;
+  drawing.segments = std::move(segments);
   for (const OverlayLine& line : lines) {
     for (const RealSegment& s : ClippedLine(line.inclination, line.offset, width, height)) drawing.lines.push_back(s);
   }
