@@ -4,10 +4,11 @@ readers, each against the library's own decoder under the readers' rules (the re
 tests/data/scans/make.py): a table of each file's outcome, then the counts of pictures read equal,
 read different, refused with a message, and crashed or hung (10 s).
 
-    /usr/bin/python3 scripts/read_suites.py [FOLDER ...]   (default: ../shared/tiffsuite, ../shared/jpegsuite)
+    /usr/bin/python3 scripts/read_suites.py [FOLDER ...]   (default: tests/data/scans; name the
+    folders of libtiff's and libjpeg-turbo's test pictures to run those)
 
 Needs a build (build/bin/decode_picture), libtiff-tools, libjpeg-turbo-progs, Pillow and numpy.
-Not part of the test suite: the suites are not in the clone."""
+Not part of the test suite: the libraries' own suites are not in the clone."""
 import pathlib
 import subprocess
 import sys
@@ -87,8 +88,7 @@ def outcome(path):
 
 
 def main():
-    folders = [pathlib.Path(f) for f in sys.argv[1:]] or [ROOT.parent / "shared" / "tiffsuite",
-                                                           ROOT.parent / "shared" / "jpegsuite"]
+    folders = [pathlib.Path(f) for f in sys.argv[1:]] or [ROOT / "tests" / "data" / "scans"]
     counts = {}
     for folder in folders:
         for path in sorted(p for p in folder.iterdir() if p.is_file()):
